@@ -1,0 +1,37 @@
+# Top-level entry points. `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all build deps ensure-deps run test bench screenshots clean
+
+all: build
+
+deps:
+	@scripts/deps install
+
+ensure-deps:
+	@scripts/deps check >/dev/null 2>&1 || scripts/deps install
+
+$(BUILD)/build.ninja: | ensure-deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: ensure-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run-demo $(BUILD)
+
+$(ASAN_BUILD)/build.ninja: | ensure-deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON
+
+test: ensure-deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@scripts/run-benchmarks $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

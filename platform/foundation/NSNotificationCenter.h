@@ -1,0 +1,72 @@
+#pragma once
+// The local notification centre (NSNotificationCenter defaultCenter): observers by name or any,
+// by object or any, with a selector or a block; delivered synchronously on the posting thread.
+// Delivery works on a snapshot: an observer removed during a delivery is not called afterwards,
+// and a post made inside an observer is delivered at once.
+#include "platform/foundation/NSObject.h"
+#include "platform/foundation/Value.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class NSNotification : public NSObject {
+public:
+    NSNotification(std::string name, NSObject* object, std::optional<Value::Dictionary> userInfo)
+        : name_(std::move(name)), object_(object), userInfo_(std::move(userInfo)) {}
+
+    const std::string& name() const { return name_; }
+    // The posting object of a local notification; valid during delivery only.
+    NSObject* object() const { return object_; }
+    // The string object of a distributed notification.
+    const std::optional<std::string>& objectName() const { return objectName_; }
+    void setObjectName(std::optional<std::string> objectName) { objectName_ = std::move(objectName); }
+    // nullptr when the notification carries no user information.
+    const Value::Dictionary* userInfo() const { return userInfo_ ? &*userInfo_ : nullptr; }
+
+private:
+    std::string name_;
+    NSObject* object_;
+    std::optional<std::string> objectName_;
+    std::optional<Value::Dictionary> userInfo_;
+};
+
+class NSNotificationCenter : public NSObject {
+public:
+    static NSNotificationCenter* defaultCenter();
+
+    // No name: every notification. No object: any object. The observer is not retained.
+    void addObserver(NSObject* observer, std::string selector, std::optional<std::string> name,
+                     NSObject* object);
+    // Returns the token to pass to removeObserver.
+    std::shared_ptr<NSObject> addObserverForName(std::optional<std::string> name, NSObject* object,
+                                                 std::function<void(NSNotification*)> block);
+    void removeObserver(NSObject* observer);
+    void removeObserver(NSObject* observer, const std::string& name);
+
+    void postNotificationName(const std::string& name, NSObject* object,
+                              std::optional<Value::Dictionary> userInfo = std::nullopt);
+    void postNotification(NSNotification& notification);
+
+    NSNotificationCenter() = default;
+
+private:
+    struct Observer {
+        uint64_t id;
+        NSObject* observer;                  // identity, for removal
+        std::weak_ptr<NSObject> weakObserver;  // set when the observer is owned by a shared_ptr
+        bool owned;
+        std::string selector;
+        std::function<void(NSNotification*)> block;
+        std::optional<std::string> name;
+        NSObject* object;
+        std::shared_ptr<std::atomic<bool>> removed;
+    };
+    std::mutex mutex_;
+    std::vector<Observer> observers_;
+    uint64_t nextId_ = 1;
+};
