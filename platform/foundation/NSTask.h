@@ -1,73 +1,51 @@
 #pragma once
-// Child processes (posix_spawn; no shell unless the caller runs /bin/sh), pipes and file handles.
+// Child processes (posix_spawn; no shell unless the caller runs /bin/sh).
 // Pipes are close-on-exec and the parent closes the child's ends right after spawning. Children start
-// with default signal dispositions and an empty signal mask. One reaper per task; the termination
-// handler runs once, on a thread of its own, before waitUntilExit returns.
+// with default signal dispositions and an empty signal mask, so a child of a process that ignores
+// SIGTERM still dies of it. One reaper thread per task; the termination handler runs once, on that
+// thread, before waitUntilExit returns.
+#include "platform/foundation/NSFileHandle.h"
 #include "platform/foundation/NSObject.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/NSPipe.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-class NSFileHandle : public NSObject {
-public:
-    explicit NSFileHandle(int fd, bool closeOnDealloc = true);
-    ~NSFileHandle() override;
-    static std::shared_ptr<NSFileHandle> fileHandleWithStandardInput();
-    static std::shared_ptr<NSFileHandle> fileHandleWithStandardOutput();
-    static std::shared_ptr<NSFileHandle> fileHandleWithStandardError();
-
-    int fileDescriptor() const { return fd_; }
-    // Blocks until end of file.
-    Value::Data readDataToEndOfFile();
-    void writeData(const Value::Data& data);
-    void closeFile();
-    // Reads to end of file on a background thread; the completion runs on the main run loop.
-    void readToEndOfFileInBackgroundAndNotify(std::function<void(const Value::Data&)> completion);
-
-private:
-    int fd_;
-    bool closeOnDealloc_;
-};
-
-class NSPipe : public NSObject {
-public:
-    static std::shared_ptr<NSPipe> pipe();
-    NSPipe();
-    std::shared_ptr<NSFileHandle> fileHandleForReading() const { return reading_; }
-    std::shared_ptr<NSFileHandle> fileHandleForWriting() const { return writing_; }
-
-private:
-    std::shared_ptr<NSFileHandle> reading_, writing_;
-};
 
 class NSTask : public NSObject {
 public:
     NSTask();
+    // A task that is still running keeps running; its handler is no longer called once the task is
+    // gone (a task owned by a shared_ptr stays alive until its handler has run).
     ~NSTask() override;
 
     void setLaunchPath(std::string path) { launchPath_ = std::move(path); }
     const std::string& launchPath() const { return launchPath_; }
     void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     const std::vector<std::string>& arguments() const { return arguments_; }
-    // A pipe or a file handle; none: the parent's own stream.
+    // An NSPipe or an NSFileHandle; none: the parent's own stream.
     void setStandardInput(std::shared_ptr<NSObject> pipeOrHandle) { stdin_ = std::move(pipeOrHandle); }
     void setStandardOutput(std::shared_ptr<NSObject> pipeOrHandle) { stdout_ = std::move(pipeOrHandle); }
     void setStandardError(std::shared_ptr<NSObject> pipeOrHandle) { stderr_ = std::move(pipeOrHandle); }
+    // Called once the process has ended, on the task's reaper thread; released after the call.
     void setTerminationHandler(std::function<void(NSTask*)> handler) { terminationHandler_ = std::move(handler); }
 
-    // Starts the process. False (with a reason) when it could not be started; then no termination
-    // handler will ever run.
+    // Starts the process. False (with a reason) when it could not be started, e.g. a launch path
+    // that is missing or not executable, or a second launch; then no termination handler runs.
+    // Either way the parent's copies of the child's pipe ends are closed, so a reader of the
+    // output pipe sees end of file.
     bool launch(std::string* error = nullptr);
+    // Returns once the process has ended and its termination handler has returned (at once when
+    // the task never started, or when called from the handler itself).
     void waitUntilExit();
-    void terminate();  // SIGTERM
+    void terminate();  // SIGTERM, while the process has not been reaped
     bool isRunning() const;
-    int processIdentifier() const;
-    // Exit status, or 128 + signal number for a process killed by a signal.
+    int processIdentifier() const;  // 0 before launch
+    // Exit status, or 128 + signal number for a process killed by a signal; 0 while running.
     int terminationStatus() const;
+    // The signal that ended the process, 0 when it exited by itself.
+    int terminationSignal() const;
 
 private:
     struct State;

@@ -1,0 +1,43 @@
+#pragma once
+// A file descriptor as an object: blocking reads and writes, and a read to end of file on a
+// background thread whose result is posted on the main run loop.
+#include "platform/foundation/NSObject.h"
+#include "platform/foundation/Value.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Posted on the default local centre, on the main thread, with the handle as object and the bytes
+// read under NSFileHandleNotificationDataItem (a Value holding Value::Data).
+inline constexpr const char* NSFileHandleReadToEndOfFileCompletionNotification =
+    "NSFileHandleReadToEndOfFileCompletionNotification";
+inline constexpr const char* NSFileHandleNotificationDataItem = "NSFileHandleNotificationDataItem";
+
+class NSFileHandle : public NSObject {
+public:
+    // Takes the descriptor; closes it when the handle goes away if closeOnDealloc.
+    explicit NSFileHandle(int fd, bool closeOnDealloc = true);
+    ~NSFileHandle() override;
+    // The process's own streams; never closed by the handle.
+    static std::shared_ptr<NSFileHandle> fileHandleWithStandardInput();
+    static std::shared_ptr<NSFileHandle> fileHandleWithStandardOutput();
+    static std::shared_ptr<NSFileHandle> fileHandleWithStandardError();
+
+    // -1 once closed.
+    int fileDescriptor() const { return fd_.load(); }
+    // Blocks until end of file (or a read error); what was read until then.
+    Value::Data readDataToEndOfFile();
+    // Writes everything it can; a reader that has gone away (a broken pipe) ends the write quietly
+    // instead of killing the process with SIGPIPE.
+    void writeData(const Value::Data& data);
+    void closeFile();
+    // Reads to end of file on a platform thread, then on the main run loop posts
+    // NSFileHandleReadToEndOfFileCompletionNotification and calls the completion, if one is given.
+    // The handle stays alive until then when it is owned by a shared_ptr.
+    void readToEndOfFileInBackgroundAndNotify(std::function<void(const Value::Data&)> completion = nullptr);
+
+private:
+    std::atomic<int> fd_;
+    bool closeOnDealloc_;
+};
