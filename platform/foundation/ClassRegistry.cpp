@@ -8,6 +8,7 @@ ClassRegistry& ClassRegistry::shared() {
         ClassInfo root;
         root.name = "NSObject";
         root.factory = [] { return std::make_shared<NSObject>(); };
+        root.codeAddress = reinterpret_cast<const void*>(&ClassRegistry::shared);
         r->add(std::type_index(typeid(NSObject)), std::move(root));
         return r;
     }();

@@ -35,6 +35,9 @@ struct ClassInfo {
     Factory factory;
     std::map<std::string, OutletSetter, std::less<>> outlets;
     std::map<std::string, Action, std::less<>> actions;
+    // An address in the code of the loaded object (executable, library, plug-in) that registered
+    // the class: NSBundle::bundleForClass finds the class's bundle from it.
+    const void* codeAddress = nullptr;
 };
 
 class ClassRegistry {
@@ -65,6 +68,7 @@ public:
     ClassBuilder(std::string name, std::string base) {
         info_.name = std::move(name);
         info_.base = std::move(base);
+        info_.codeAddress = reinterpret_cast<const void*>(&ClassBuilder::codeMarker);
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info_.factory = [] { return std::static_pointer_cast<NSObject>(std::make_shared<T>()); };
     }
@@ -136,6 +140,9 @@ public:
 
 private:
     static NSNotification* asNotification(NSObject* argument);
+    // Hidden, so every loaded object that registers classes has its own copy: its address lies in
+    // the registering object's code, never in another that happens to instantiate it too.
+    __attribute__((visibility("hidden"), noinline)) static void codeMarker() { asm(""); }
     ClassInfo info_;
 };
 
