@@ -5,7 +5,9 @@
 #include "platform/foundation/Value.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using CFStringRef = std::string_view;
 using CFIndex = long;
@@ -15,6 +17,9 @@ using Boolean = bool;
 inline constexpr CFStringRef kCFPreferencesCurrentUser = "kCFPreferencesCurrentUser";
 inline constexpr CFStringRef kCFPreferencesAnyHost = "kCFPreferencesAnyHost";
 
+// Domains are plain reverse-domain names ("com.quorva.quorprefs"); any other name (slashes, "..",
+// empty) is refused: reads give nothing, writes and synchronising do nothing. Thread-safe.
+
 // The value under the key, or nullopt when it is missing (or the domain name is refused).
 std::optional<Value> CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
 
@@ -22,6 +27,8 @@ std::optional<Value> CFPreferencesCopyAppValue(CFStringRef key, CFStringRef appl
 // gives 0 with *keyExistsAndHasValidFormat false. The flag may be null.
 CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID,
                                         Boolean* keyExistsAndHasValidFormat);
+// Booleans, numbers (nonzero is true) and the strings "yes", "no", "true", "false" (any case) or a
+// whole integer convert; anything else gives false with the flag false.
 Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID,
                                         Boolean* keyExistsAndHasValidFormat);
 
@@ -30,3 +37,7 @@ void CFPreferencesSetAppValue(CFStringRef key, std::optional<Value> value, CFStr
 
 // Merges this process's pending changes into the file under a lock and reloads. False on failure.
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+
+// The keys the domain holds for this process (file plus unsynchronised changes), sorted.
+std::vector<std::string> CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userName,
+                                                  CFStringRef hostName);

@@ -1,0 +1,295 @@
+#include "platform/corefoundation/PreferencesDomain.h"
+
+#include "platform/corefoundation/FileLock.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Larger than any settings file we write by orders of magnitude; such a file is left alone.
+constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
+
+void logLine(const std::string& text) {
+    std::fprintf(stderr, "CFPreferences: %s\n", text.c_str());
+}
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string timestamp() {
+    time_t t = time_t(Clock::shared().unixSeconds());
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &parts);
+    return buf;
+}
+
+bool readAll(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, size_t(n));
+        if (out.size() > size_t(kMaxFileSize)) return false;
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PreferencesDomain::isValidName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) return false;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '-' || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::string PreferencesDomain::directory() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // Relative values are ignored, as the base-directory convention asks.
+    std::string base = xdg && xdg[0] == '/' ? std::string(xdg) : homeDirectory() + "/.config";
+    return base + "/quorva/preferences";
+}
+
+PreferencesDomain::PreferencesDomain(std::string name, std::string directory)
+    : name_(std::move(name)), directory_(std::move(directory)), path_(directory_ + "/" + name_ + ".plist") {}
+
+std::optional<Value> PreferencesDomain::copyValue(const std::string& key) {
+    if (auto p = pending_.find(key); p != pending_.end()) return p->second;
+    refreshIfChanged();
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return std::nullopt;
+    return it->second;
+}
+
+void PreferencesDomain::setValue(const std::string& key, std::optional<Value> value) {
+    pending_.insert_or_assign(key, std::move(value));
+}
+
+Value::Dictionary PreferencesDomain::copyAll() {
+    refreshIfChanged();
+    Value::Dictionary all = cache_;
+    for (auto& [key, value] : pending_) {
+        if (value)
+            all.insert_or_assign(key, *value);
+        else
+            all.erase(key);
+    }
+    return all;
+}
+
+std::optional<PreferencesDomain::FileIdentity> PreferencesDomain::identityOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileIdentity{};
+        return std::nullopt;
+    }
+    return FileIdentity{true,
+                        st.st_dev,
+                        st.st_ino,
+                        st.st_size,
+                        int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+PreferencesDomain::FileContents PreferencesDomain::readFile() const {
+    FileContents contents;
+    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            contents.state = FileState::Unreadable;
+            contents.reason = std::strerror(errno);
+        }
+        return contents;
+    }
+    struct stat st {};
+    std::string bytes;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize && readAll(fd, bytes);
+    close(fd);
+    if (!ok) {
+        contents.state = FileState::Unreadable;
+        contents.reason = "not a readable regular file of sensible size";
+        return contents;
+    }
+    contents.identity = FileIdentity{true,
+                                     st.st_dev,
+                                     st.st_ino,
+                                     st.st_size,
+                                     int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                     int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    std::string error;
+    auto value = PropertyList::parse(bytes, &error);
+    if (!value || !value->isDictionary()) {
+        contents.state = FileState::Damaged;
+        contents.reason = value ? "not a dictionary" : error;
+        return contents;
+    }
+    contents.state = FileState::Loaded;
+    contents.values = std::move(*value->asDictionary());
+    return contents;
+}
+
+void PreferencesDomain::refreshIfChanged() {
+    auto now = identityOf(path_);
+    if (!now || *now == cacheIdentity_) return;
+    if (!now->exists) {
+        cache_.clear();
+        cacheIdentity_ = *now;
+        return;
+    }
+    FileContents contents = readFile();
+    switch (contents.state) {
+        case FileState::Loaded:
+            cache_ = std::move(contents.values);
+            cacheIdentity_ = contents.identity;
+            reportedUnreadable_ = false;
+            break;
+        case FileState::Missing:
+            cache_.clear();
+            cacheIdentity_ = FileIdentity{};
+            break;
+        case FileState::Damaged: {
+            FileLock lock(directory_ + "/" + name_ + ".plist.lock");
+            if (lock.isLocked()) moveAsideIfUnchanged(contents);
+            cache_.clear();
+            cacheIdentity_ = identityOf(path_).value_or(FileIdentity{});
+            break;
+        }
+        case FileState::Unreadable:
+            // Keep what we had and do not retry on every read; a later change of the file retries.
+            if (!reportedUnreadable_) logLine("cannot read " + path_ + ": " + contents.reason);
+            reportedUnreadable_ = true;
+            cacheIdentity_ = *now;
+            break;
+    }
+}
+
+void PreferencesDomain::moveAsideIfUnchanged(const FileContents& damaged) {
+    auto now = identityOf(path_);
+    if (!now || *now != damaged.identity) return;  // replaced since we read it: not ours to move
+    std::string base = path_ + ".damaged-" + timestamp();
+    std::string aside = base;
+    for (int n = 1; n < 1000; ++n) {
+        if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            logLine(path_ + " is damaged (" + damaged.reason + "); moved aside to " + aside +
+                    ", the domain reads as empty");
+            return;
+        }
+        if (errno != EEXIST) break;
+        aside = base + "-" + std::to_string(n);
+    }
+    logLine(path_ + " is damaged (" + damaged.reason + ") and could not be moved aside: " + std::strerror(errno));
+}
+
+bool PreferencesDomain::ensureDirectory(std::string& error) const {
+    // Every missing component is created private to the user.
+    for (size_t slash = 1; slash != std::string::npos;) {
+        slash = directory_.find('/', slash + 1);
+        std::string prefix = directory_.substr(0, slash);
+        struct stat st {};
+        if (mkdir(prefix.c_str(), 0700) != 0 && !(stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+            error = "cannot create " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreferencesDomain::writeAtomically(const std::string& bytes, std::string& error) const {
+    std::string temp = path_ + ".tmp-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) {
+        error = "cannot create a file in " + directory_ + ": " + std::strerror(errno);
+        return false;
+    }
+    // A modification time to the nanosecond tells this version from every earlier one, even when
+    // the inode number of a replaced file is reused within one tick of the file system's clock.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, now};
+    bool ok = writeAll(fd, bytes) && futimens(fd, times) == 0 && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temp.c_str(), path_.c_str()) == 0) return true;
+    error = "cannot write " + path_ + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+}
+
+bool PreferencesDomain::synchronize() {
+    if (pending_.empty()) {
+        refreshIfChanged();
+        return true;
+    }
+    std::string error;
+    if (!ensureDirectory(error)) {
+        logLine(error);
+        return false;
+    }
+    FileLock lock(directory_ + "/" + name_ + ".plist.lock");
+    if (!lock.isLocked()) {
+        logLine(lock.error());
+        return false;
+    }
+    FileContents contents;
+    if (identityOf(path_) == cacheIdentity_) {
+        contents.state = cacheIdentity_.exists ? FileState::Loaded : FileState::Missing;
+        contents.values = cache_;
+    } else {
+        contents = readFile();
+    }
+    if (contents.state == FileState::Unreadable) {
+        logLine("cannot read " + path_ + " (" + contents.reason + "); changes kept until it can be");
+        return false;
+    }
+    if (contents.state == FileState::Damaged) {
+        moveAsideIfUnchanged(contents);
+        contents.values.clear();
+    }
+    Value::Dictionary merged = std::move(contents.values);
+    for (auto& [key, value] : pending_) {
+        if (value)
+            merged.insert_or_assign(key, *value);
+        else
+            merged.erase(key);
+    }
+    if (!writeAtomically(PropertyList::serialize(Value(merged)), error)) {
+        logLine(error);
+        return false;
+    }
+    cache_ = std::move(merged);
+    cacheIdentity_ = identityOf(path_).value_or(FileIdentity{});
+    pending_.clear();
+    return true;
+}

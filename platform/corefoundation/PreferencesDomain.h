@@ -1,0 +1,71 @@
+#pragma once
+// One application domain's settings file as this process sees it: the contents last read from the
+// file, the identity of the file they came from, and this process's changes not yet synchronised.
+// Not thread-safe: the preferences front serialises all calls.
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+class PreferencesDomain {
+public:
+    // A plain reverse-domain name: letters, digits, '.', '-', '_', no empty label, no "..", no slash.
+    static bool isValidName(std::string_view name);
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/quorva/preferences, as the environment says now.
+    static std::string directory();
+
+    PreferencesDomain(std::string name, std::string directory);
+
+    const std::string& path() const { return path_; }
+
+    // This process's unsynchronised change for the key wins; else the file as it is now.
+    std::optional<Value> copyValue(const std::string& key);
+    // nullopt removes the key.
+    void setValue(const std::string& key, std::optional<Value> value);
+    // Everything the domain holds for this process (file plus pending changes).
+    Value::Dictionary copyAll();
+    // Under the domain's file lock: re-reads the file, applies only this process's pending changes,
+    // replaces the file atomically. False (pending changes kept) when the file could not be written.
+    bool synchronize();
+
+private:
+    // What tells one version of the file from another without reading it.
+    struct FileIdentity {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    enum class FileState { Missing, Loaded, Damaged, Unreadable };
+    struct FileContents {
+        FileState state = FileState::Missing;
+        Value::Dictionary values;
+        FileIdentity identity;
+        std::string reason;
+    };
+
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    FileContents readFile() const;
+    void refreshIfChanged();
+    // Moves the damaged file aside unless another process replaced it meanwhile. The caller holds
+    // the file lock.
+    void moveAsideIfUnchanged(const FileContents& damaged);
+    bool ensureDirectory(std::string& error) const;
+    bool writeAtomically(const std::string& bytes, std::string& error) const;
+
+    std::string name_;
+    std::string directory_;
+    std::string path_;
+    Value::Dictionary cache_;
+    FileIdentity cacheIdentity_;
+    std::map<std::string, std::optional<Value>> pending_;
+    bool reportedUnreadable_ = false;
+};

@@ -1,0 +1,29 @@
+#include "tests/support/PrivateBus.h"
+
+#include <stdexcept>
+
+PrivateBus::PrivateBus() : address_("unix:path=" + dir_.file("bus")) {
+    start();
+    env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address_);
+}
+
+PrivateBus::~PrivateBus() {
+    stop();
+}
+
+void PrivateBus::start() {
+    if (daemon_) return;
+    // The daemon prints its address once it listens; until then a client would find no socket.
+    daemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address_,
+                                 "--print-address=1"},
+        ChildProcess::Options{.stdoutFile = std::nullopt, .discardStderr = true});
+    if (!daemon_->readLine(10)) {
+        daemon_.reset();
+        throw std::runtime_error("dbus-daemon did not start");
+    }
+}
+
+void PrivateBus::stop() {
+    daemon_.reset();  // SIGKILL and reap
+}
