@@ -1,0 +1,79 @@
+#pragma once
+// The names both deliverables share: the settings domain, its keys with their stored types and
+// defaults, the readers' fallbacks, the notification names with their payload keys, and the
+// hidden-at-start marker with the programs its command lines run. Every other file takes them from
+// here, so no name is ever written twice.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quorprefs {
+
+// The one settings domain, used as the application identifier of every preferences call.
+inline constexpr std::string_view kDomain = "com.quorva.quorprefs";
+
+// --- keys ---------------------------------------------------------------------------------------
+inline constexpr std::string_view kKeyRepeat = "KeyRepeat";
+inline constexpr std::string_view kKeyRepeatDelay = "KeyRepeatDelay";
+inline constexpr std::string_view kKeyboardTransparancy = "KeyboardTransparancy";  // sic, both sides
+inline constexpr std::string_view kMinBrightnessOverride = "MinBrightnessOverride";
+// Legacy: the agent writes its default and nothing reads it; the marker file decides instead.
+inline constexpr std::string_view kKeyboardHiddenAtStart = "KeyboardHiddenAtStart";
+// Set from outside only; read by the tablet driver watchdog with CFPreferencesGetAppIntegerValue.
+inline constexpr std::string_view kResetDriversOnDigitizerInitialization = "ResetDriversOnDigitizerInitialization";
+
+// --- distributed notifications (posted with no object) --------------------------------------------
+inline constexpr std::string_view kRepeatChangedNotification = "com.quorva.quorprefs.keyboard.window.repeat";
+inline constexpr std::string_view kDelayChangedNotification = "com.quorva.quorprefs.keyboard.window.delay";
+inline constexpr std::string_view kDimsChangedNotification = "com.quorva.quorprefs.keyboard.window.dims";
+inline constexpr std::string_view kWindowResetNotification = "com.quorva.quorprefs.keyboard.window.reset";
+inline constexpr std::string_view kBrightnessOverrideChangedNotification =
+    "com.quorva.quorprefs.keyboard.brightness-override";
+// Agent to pane: which tab to select; user information {kGoToTabValueKey: zero-based index}.
+inline constexpr std::string_view kGoToTabNotification = "com.quorva.quorprefs.gototab";
+inline constexpr std::string_view kGoToTabValueKey = "value";
+
+// --- local notifications inside the agent --------------------------------------------------------
+// Object: the keyboard controller; user information {kModifierStateKey: the 32-bit modifier mask}.
+inline constexpr std::string_view kModifierKeyPressedNotification = "QVModifierKeyPressed";
+inline constexpr std::string_view kModifierStateKey = "state";
+inline constexpr std::string_view kLoginWindowActivatedNotification = "QVLoginWindowActivated";
+inline constexpr std::string_view kKeyboardWindowToggledNotification = "QVKeyboardWindowToggled";
+
+// --- the keys the deliverables write ---------------------------------------------------------------
+// How a key's number is stored: a 32-bit float (a real) or a 32-bit signed integer.
+enum class StoredType { Float, Int };
+
+struct SettingKey {
+    std::string_view name;
+    StoredType type;
+    double defaultValue;                  // written by setupDefaults when the key is missing
+    bool writtenByPane;                   // the agent writes every key of the table
+    std::string_view changeNotification;  // posted after a change is synchronised; empty: none
+};
+
+// In the order setupDefaults writes them.
+inline constexpr std::array<SettingKey, 5> kSettingKeys{{
+    {kKeyRepeat, StoredType::Float, 0.0, true, kRepeatChangedNotification},
+    {kKeyRepeatDelay, StoredType::Float, 1.0, true, kDelayChangedNotification},
+    {kKeyboardTransparancy, StoredType::Float, 0.0, true, kDimsChangedNotification},
+    {kMinBrightnessOverride, StoredType::Int, 1, true, kBrightnessOverrideChangedNotification},
+    {kKeyboardHiddenAtStart, StoredType::Int, 0, false, {}},
+}};
+
+// --- readers' fallbacks (they differ from the written defaults on purpose) --------------------------
+inline constexpr float kAgentKeyRepeatFallback = 0.0f;
+inline constexpr float kPaneKeyRepeatFallback = 0.5f;
+inline constexpr float kKeyRepeatDelayFallback = 1.0f;
+inline constexpr float kAgentTransparancyFallback = 0.0f;
+inline constexpr float kPaneTransparancyFallback = 1.0f;
+inline constexpr int32_t kMinBrightnessOverrideFallback = 0;
+
+// --- hidden-at-start marker ------------------------------------------------------------------------
+// One file for the whole machine: "1\n" hidden at start, "0\n" shown. Only the marker's command
+// lines (HiddenAtStartMarker.h) touch it, through the shell and the authorising opener.
+inline constexpr std::string_view kHiddenAtStartMarkerPath = "/Library/Preferences/com.quorva.clavoraHiddenAtStart";
+inline constexpr std::string_view kAuthopenPath = "/usr/libexec/authopen";
+inline constexpr std::string_view kShellPath = "/bin/sh";
+
+}  // namespace quorprefs
