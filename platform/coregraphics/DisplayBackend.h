@@ -1,0 +1,35 @@
+#pragma once
+// Where the display services land: the active displays as the machine has them and the
+// reconfigurations it goes through. The fronts in CGDisplay.h keep the callbacks. The virtual
+// machine is the default backend.
+#include "platform/coregraphics/CGDisplay.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct DisplayDescription {
+    CGDirectDisplayID id = 0;
+    bool main = false;
+    bool hasMode = true;
+    CGDisplayMode mode;    // the unrotated panel
+    double rotation = 0;   // degrees
+    CGRect bounds;         // global space, width and height swapped at 90 and 270 degrees
+    uint64_t framebufferID = 0;  // registry identity of its framebuffer service (IOKitBackend)
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    static DisplayBackend& current();
+    static void install(DisplayBackend* backend);  // nullptr: back to the default
+
+    // The active displays, main display first; a failing list returns its error and no displays.
+    virtual CGError activeDisplays(std::vector<DisplayDescription>& out) = 0;
+
+    // Called on the main thread for each display taking part in a reconfiguration: once with
+    // kCGDisplayBeginConfigurationFlag before, once with the change's flags after.
+    using Reconfigured = std::function<void(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags)>;
+    virtual void setReconfigurationHandler(Reconfigured handler) = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The virtual machine's displays and their framebuffers: modes, brightness (readable or failing),
+// rotation carried out from transform probes, and reconfiguration with before/after callbacks on
+// the main run loop, followed by one NSApplicationDidChangeScreenParametersNotification per
+// completed change. Displays are machine-wide; the failure switches and the probe record belong to
+// this process. Thread-safe.
+#include "platform/coregraphics/CGDisplay.h"
+#include "platform/virtual/MachineState.h"
+
+#include <mutex>
+#include <vector>
+
+class VirtualMachine;
+
+struct ProbeRequest {
+    CGDirectDisplayID display = 0;
+    uint32_t options = 0;
+    IOReturn status = 0;
+};
+
+class VirtualDisplays {
+public:
+    explicit VirtualDisplays(VirtualMachine& machine) : machine_(machine) {}
+
+    // The machine's displays as this process sees them now (main display first).
+    std::vector<DisplayState> displays() const;
+    CGDirectDisplayID mainDisplayID() const;
+
+    // Reconfigurations: they take effect on the main run loop, with the callbacks before and after.
+    void setRotation(CGDirectDisplayID display, double degrees);
+    void setHasMode(CGDirectDisplayID display, bool hasMode);
+    // Adds a display (a fresh id when 0) or replaces the one with its id; returns the id.
+    CGDirectDisplayID addDisplay(DisplayState display);
+    void removeDisplay(CGDirectDisplayID display);
+
+    // Brightness is a parameter, not a reconfiguration: it changes at once.
+    void setBrightness(CGDirectDisplayID display, float brightness);
+    // Nonzero: reading this display's brightness fails with the status.
+    void setBrightnessStatus(CGDirectDisplayID display, IOReturn status);
+
+    // Nonzero: CGGetActiveDisplayList fails with this error.
+    void setDisplayListStatus(CGError status);
+    CGError displayListStatus() const;
+    // Nonzero: framebuffer probes fail with this status and change nothing.
+    void setProbeStatus(IOReturn status);
+    IOReturn probeStatus() const;
+    std::vector<ProbeRequest> probeRequests() const;
+    void clearProbeRequests();
+
+    // The backend's side.
+    IOReturn probe(CGDirectDisplayID display, uint32_t options);
+
+private:
+    VirtualMachine& machine_;
+    mutable std::mutex mutex_;
+    CGError listStatus_ = kCGErrorSuccess;
+    IOReturn probeStatus_ = 0;
+    std::vector<ProbeRequest> probes_;
+};
