@@ -1,0 +1,66 @@
+#pragma once
+// A context that draws pixels: a cairo ARGB32 image surface of a size in points at a scale
+// (1x, 2x), starting fully transparent. It writes PNG files or bytes and reads pixels back.
+// A zero-size context has no pixels: drawing into it does nothing and it writes no PNG.
+#include "platform/appkit/graphics/NSGraphicsContext.h"
+#include "platform/appkit/graphics/NSImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+class ImageGraphicsContext : public NSGraphicsContext {
+public:
+    // Sizes that are negative or not finite count as zero; the scale must be positive and finite
+    // (else 1). The pixel size is the size times the scale, rounded up, at most 16384 a side.
+    static std::shared_ptr<ImageGraphicsContext> create(NSSize size, double scale = 1);
+    ~ImageGraphicsContext() override;
+
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+
+    // Colour components as stored, not premultiplied, 0...255.
+    struct Pixel {
+        uint8_t red = 0, green = 0, blue = 0, alpha = 0;
+        bool operator==(const Pixel&) const = default;
+    };
+    // The pixel at (x, y), counted from the top-left pixel as in the PNG; transparent outside.
+    Pixel pixel(int x, int y) const;
+    // The pixel under a point in context coordinates (origin bottom-left, in points).
+    Pixel pixelAtPoint(NSPoint p) const;
+
+    // PNG of the pixels; false / empty for a zero-size context or a write error.
+    bool writePNG(const std::string& path) const;
+    std::vector<uint8_t> pngData() const;
+    // The pixels as an image at this context's scale (a copy).
+    std::shared_ptr<NSImage> makeImage() const;
+
+    cairo_t* cairo() const { return cr_; }
+
+    ImageGraphicsContext(NSSize size, double scale, int pixelWidth, int pixelHeight);
+
+protected:
+    void deviceFill(const PathGeometry& userPath, const NSColor& color, NSCompositingOperation op) override;
+    void deviceStroke(const PathGeometry& userPath, double lineWidth, const NSColor& color) override;
+    void deviceClip(const PathGeometry& userPath) override;
+    void deviceGradient(const NSGradient& gradient, const PathGeometry& userArea, NSRect gradientRect,
+                        double angle) override;
+    void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
+                     double fraction) override;
+    void deviceText(const TextLayout& layout, NSRect rect, bool clip) override;
+    void deviceSave() override;
+    void deviceRestore() override;
+
+private:
+    bool ready() const;
+    bool applyTransform() const;
+    void appendPath(const PathGeometry& userPath) const;
+    bool setSourceColor(const NSColor& color) const;
+
+    int pixelWidth_, pixelHeight_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+};
