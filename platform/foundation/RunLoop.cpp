@@ -186,8 +186,15 @@ bool RunLoop::serveDescriptors(double realTimeoutSeconds) {
         [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
     }
     for (size_t i = 1; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto& watch = active[i - 1].second;
+        if (fds[i].revents & POLLNVAL) {
+            // Closed under its watch: poll would report it at once on every pass and the loop
+            // would spin, so the watch stops until it is enabled again.
+            std::lock_guard lock(mutex_);
+            watch->enabled = false;
+            continue;
+        }
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         bool call;
         {
             std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -52,6 +53,24 @@ TEST(Timers, NonFiniteIntervalsNeverReachACast) {
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, INT64_MAX), dispatch_get_main_queue(), [&] { ++fired; });
     Clock::shared().advance(0);
     EXPECT_EQ(fired, 2);  // NaN and negative fire at once; the far future does not
+}
+
+TEST(Timers, ATimerCancelledByAnEarlierOneInTheSamePassDoesNotFire) {
+    std::vector<int> fired;
+    std::shared_ptr<NSTimer> second;
+    auto first = NSTimer::scheduledTimerWithTimeInterval(0.1, false, [&](NSTimer*) {
+        fired.push_back(1);
+        second->invalidate();
+    });
+    second = NSTimer::scheduledTimerWithTimeInterval(0.1, false, [&](NSTimer*) { fired.push_back(2); });
+    Clock::shared().advance(1);
+    EXPECT_EQ(fired, std::vector<int>{1});
+}
+
+TEST(Clock, VirtualTimeStartsAtARealisticDate) {
+    // A "last time" of 0 must read as long ago.
+    EXPECT_GT(NSDate::date().timeIntervalSince1970(), 1.7e9);
+    EXPECT_GE(Clock::shared().now(), Clock::kVirtualStart);
 }
 
 TEST(RunLoop, PerformFromAnotherThreadRunsOnTheMainLoop) {

@@ -1,0 +1,62 @@
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NSNotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Listener : public NSObject {
+public:
+    static void registerClass() {
+        ClassBuilder<Listener>("NotificationCenterTestListener", "NSObject").action("heard:", &Listener::heard);
+    }
+    void heard(NSNotification* n) { log.push_back(n ? n->name() : "(none)"); }
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST(NotificationCenter, FiltersByNameAndObject) {
+    Listener::registerClass();
+    auto* center = NSNotificationCenter::defaultCenter();
+    auto byName = std::make_shared<Listener>();
+    auto byObject = std::make_shared<Listener>();
+    auto everything = std::make_shared<Listener>();
+    NSObject sender, other;
+    center->addObserver(byName.get(), "heard:", "QVModifierKeyPressed", nullptr);
+    center->addObserver(byObject.get(), "heard:", std::nullopt, &sender);
+    center->addObserver(everything.get(), "heard:", std::nullopt, nullptr);
+
+    center->postNotificationName("QVModifierKeyPressed", &other);
+    center->postNotificationName("Else", &sender);
+    EXPECT_EQ(byName->log, (std::vector<std::string>{"QVModifierKeyPressed"}));
+    EXPECT_EQ(byObject->log, (std::vector<std::string>{"Else"}));
+    EXPECT_EQ(everything->log, (std::vector<std::string>{"QVModifierKeyPressed", "Else"}));
+
+    center->removeObserver(everything.get());
+    byName.reset();  // gone without removing itself: skipped, not called
+    center->postNotificationName("QVModifierKeyPressed", nullptr);
+    EXPECT_EQ(everything->log.size(), 2u);
+    center->removeObserver(byObject.get());
+}
+
+TEST(NotificationCenter, DeliveryToleratesObserversChangingDuringIt) {
+    auto* center = NSNotificationCenter::defaultCenter();
+    std::vector<std::string> log;
+    std::shared_ptr<NSObject> second;
+    auto first = center->addObserverForName("Ping", nullptr, [&](NSNotification*) {
+        log.push_back("first");
+        center->removeObserver(second.get());             // removed during the delivery
+        center->postNotificationName("Pong", nullptr);    // a post from inside an observer
+    });
+    second = center->addObserverForName("Ping", nullptr, [&](NSNotification*) { log.push_back("second"); });
+    auto pong = center->addObserverForName("Pong", nullptr, [&](NSNotification*) { log.push_back("pong"); });
+
+    center->postNotificationName("Ping", nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "pong"}));
+    center->removeObserver(first.get());
+    center->removeObserver(pong.get());
+}
