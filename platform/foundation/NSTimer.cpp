@@ -42,6 +42,6 @@ void NSTimer::invalidate() {
 
 bool NSTimer::isValid() const { return id_ != 0 && RunLoop::main().hasTimer(id_); }
 
-double NSTimer::fireDate() const { return Clock::shared().now() + interval_; }
+double NSTimer::fireDate() const { return RunLoop::main().timerFireTime(id_); }
 
 NSTimer::~NSTimer() = default;

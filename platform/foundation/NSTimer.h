@@ -23,6 +23,7 @@ public:
     void invalidate();
     bool isValid() const;
     double timeInterval() const { return interval_; }
+    // Clock time of the next firing; infinity once the timer is invalid.
     double fireDate() const;
 
     ~NSTimer() override;

@@ -67,6 +67,12 @@ bool RunLoop::hasTimer(TimerId id) const {
     return timers_.count(id) != 0;
 }
 
+double RunLoop::timerFireTime(TimerId id) const {
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    return it == timers_.end() ? std::numeric_limits<double>::infinity() : it->second->fireAt;
+}
+
 double RunLoop::nextTimerFireTime() const {
     std::lock_guard lock(mutex_);
     return timerQueue_.empty() ? std::numeric_limits<double>::infinity() : timerQueue_.begin()->first;

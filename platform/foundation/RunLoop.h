@@ -25,6 +25,8 @@ public:
     TimerId addTimer(double fireAt, double interval, std::function<void()> callback);
     void cancelTimer(TimerId id);  // thread-safe; a timer cancelled during a pass is not fired
     bool hasTimer(TimerId id) const;
+    // The timer's next fire time, or infinity when it is not pending. Thread-safe.
+    double timerFireTime(TimerId id) const;
     // Earliest pending fire time, or nullopt-like infinity when there is none.
     double nextTimerFireTime() const;
 

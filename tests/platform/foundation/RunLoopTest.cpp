@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -40,7 +41,9 @@ TEST(Timers, RepeatingTimerKeepsItsInterval) {
         ticks.push_back(clock.now() - start);
         if (ticks.size() == 5) t->invalidate();
     });
+    EXPECT_DOUBLE_EQ(timer->fireDate(), start + 0.1);
     clock.advance(1.0);
+    EXPECT_FALSE(std::isfinite(timer->fireDate()));
     ASSERT_EQ(ticks.size(), 5u);
     for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], 0.1 * double(i + 1), 1e-6);
 }
