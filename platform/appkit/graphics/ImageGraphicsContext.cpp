@@ -225,9 +225,19 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
         cairo_translate(cr_, rect.origin.x, NSMaxY(rect));
         cairo_scale(cr_, sx, -sy);
     }
-    cairo_translate(cr_, -fromRect.origin.x, -(size.height - NSMaxY(fromRect)));
-    cairo_scale(cr_, size.width / rep->pixelWidth(), size.height / rep->pixelHeight());
-    cairo_set_source_surface(cr_, rep->surface.get(), 0, 0);
+    // Only the pixels inside fromRect are sampled, edges padded, so neither the rest of the
+    // image nor transparency bleeds into a scaled drawing.
+    double pixelsX = rep->pixelWidth() / size.width, pixelsY = rep->pixelHeight() / size.height;
+    double left = fromRect.origin.x * pixelsX, top = (size.height - NSMaxY(fromRect)) * pixelsY;
+    double x0 = std::max(0.0, std::floor(left)), y0 = std::max(0.0, std::floor(top));
+    double x1 = std::min(double(rep->pixelWidth()), std::ceil(left + fromRect.size.width * pixelsX));
+    double y1 = std::min(double(rep->pixelHeight()), std::ceil(top + fromRect.size.height * pixelsY));
+    if (x1 <= x0 || y1 <= y0) return;
+    cairo_scale(cr_, 1 / pixelsX, 1 / pixelsY);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(rep->surface.get(), x0, y0, x1 - x0, y1 - y0);
+    cairo_set_source_surface(cr_, part, x0 - left, y0 - top);
+    cairo_surface_destroy(part);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
     cairo_set_operator(cr_, cairoOperator(op));
     cairo_paint_with_alpha(cr_, fraction);
