@@ -1,0 +1,58 @@
+#include "agent/keyboard/QV_KeyboardViewController.h"
+
+#include "platform/appkit/NSControl.h"
+#include "platform/appkit/NSView.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "shared/settings/SettingsDomain.h"
+
+#include <string>
+
+void QV_KeyboardViewController::registerClass() {
+    ClassBuilder<QV_KeyboardViewController>("QV_KeyboardViewController", "NSViewController")
+        .outlet("standardKeyContainerView", &QV_KeyboardViewController::standardKeyContainerView_)
+        .outlet("functionKeyContainerView", &QV_KeyboardViewController::functionKeyContainerView_)
+        .action("keyPressed:", &QV_KeyboardViewController::keyPressed);
+}
+
+uint32_t QV_KeyboardViewController::getUnsignedIntFromKey(std::string_view key, std::string_view appID,
+                                                         int32_t fallback) const {
+    return quorprefs::getUnsignedIntFromKey(key, appID, fallback);
+}
+
+bool QV_KeyboardViewController::canCompletelyDim() const {
+    return getUnsignedIntFromKey(quorprefs::kMinBrightnessOverride, quorprefs::kDomain,
+                                 quorprefs::kMinBrightnessOverrideFallback) == 0;
+}
+
+namespace {
+
+template <class Visit>
+void forEachControlWithTag(NSView* view, long tag, const Visit& visit) {
+    if (!view) return;
+    if (view->tag() == tag)
+        if (auto* control = dynamic_cast<NSControl*>(view)) visit(*control);
+    for (const auto& subview : view->subviews()) forEachControlWithTag(subview.get(), tag, visit);
+}
+
+void setDirectSubviewsOff(NSView* container) {
+    if (!container) return;
+    for (const auto& subview : container->subviews())
+        if (auto* control = dynamic_cast<NSControl*>(subview.get())) control->setState(NSOffState);
+}
+
+}  // namespace
+
+long QV_KeyboardViewController::buttonStateForTag(long tag) {
+    NSView* root = view();
+    auto* control = root ? dynamic_cast<NSControl*>(root->viewWithTag(tag)) : nullptr;
+    return control ? control->state() : NSOffState;
+}
+
+void QV_KeyboardViewController::setButtonsWithTag(long tag, long state) {
+    forEachControlWithTag(view(), tag, [state](NSControl& control) { control.setState(state); });
+}
+
+void QV_KeyboardViewController::setContainerButtonsOff() {
+    setDirectSubviewsOff(standardKeyContainerView_.get());
+    setDirectSubviewsOff(functionKeyContainerView_.get());
+}

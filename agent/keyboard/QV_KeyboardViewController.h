@@ -1,0 +1,68 @@
+#pragma once
+// The view controller of the on-screen keyboard: turns key button actions into HID events through
+// its HID poster, keeps the modifier latches (button states and the poster's fields) in step, and
+// announces every latch change with "QVModifierKeyPressed". Main thread only.
+#include "platform/appkit/NSViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class MyHIDDevice;
+class NSControl;
+class NSView;
+struct ModifierKey;
+
+class QV_KeyboardViewController : public NSViewController {
+public:
+    QV_KeyboardViewController() = default;
+
+    static void registerClass();
+
+    // Outlets: the containers of the standard and the function-key layout; their direct
+    // subviews are the key buttons.
+    const std::shared_ptr<NSView>& standardKeyContainerView() const { return standardKeyContainerView_; }
+    void setStandardKeyContainerView(std::shared_ptr<NSView> view) { standardKeyContainerView_ = std::move(view); }
+    const std::shared_ptr<NSView>& functionKeyContainerView() const { return functionKeyContainerView_; }
+    void setFunctionKeyContainerView(std::shared_ptr<NSView> view) { functionKeyContainerView_ = std::move(view); }
+
+    // The HID event poster; the keys post nothing and latch nothing without one.
+    const std::shared_ptr<MyHIDDevice>& hidDevice() const { return hidDevice_; }
+    void setHidDevice(std::shared_ptr<MyHIDDevice> device) { hidDevice_ = std::move(device); }
+
+    // The action of every key button (sender: the button, identified by its tag). Does nothing at
+    // all while the keyboard panel is not visible.
+    void keyPressed(NSObject* sender);
+    // Releases every latch, caps lock included, before the hot key shows or hides the panel.
+    void postHotkeyEvent();
+    // True when "MinBrightnessOverride" is 0, read afresh: brightness-down may dim completely.
+    bool canCompletelyDim() const;
+
+    // Releases every latch except caps lock (after a key), or every latch.
+    void unsetKeysCeptCaps();
+    void unsetKeys();
+
+    // The integer settings reader.
+    uint32_t getUnsignedIntFromKey(std::string_view key, std::string_view appID, int32_t fallback) const;
+
+private:
+    void modifierKeyPressed(NSControl& sender, const ModifierKey& modifier);
+    void postKeyCode(uint16_t keyCode);
+    void postSpecialKey(uint8_t keyType);
+    // The brightness floor of brightness-down: true when the screen is already too dark to dim.
+    bool brightnessIsBelowFloor() const;
+    bool fnIsLatched();
+
+    // Buttons are found by tag in the whole view, both layouts included. A tag can sit in both
+    // layouts: reading takes the first button in subview order, setting sets every one, so twins
+    // and the hidden layout's copies always agree.
+    long buttonStateForTag(long tag);
+    void setButtonsWithTag(long tag, long state);
+    // Every direct subview of both containers off: standard layout first, then function layout.
+    void setContainerButtonsOff();
+    void postModifierState();
+
+    std::shared_ptr<NSView> standardKeyContainerView_;
+    std::shared_ptr<NSView> functionKeyContainerView_;
+    std::shared_ptr<MyHIDDevice> hidDevice_;
+};
