@@ -99,4 +99,4 @@ private:
 // Records the arguments, loads the main interface description (NSMainNibFile of the main bundle's
 // Info.plist) with the application as its owner, and runs. Returns only when the application
 // was stopped (0), or 1 when the main description fails to load (with one line on stderr).
-int NSApplicationMain(int argc, const char* argv[]);
+int NSApplicationMain(int argc, const char* const* argv);

@@ -20,7 +20,7 @@ enum NSCellStateValue : long { NSMixedState = -1, NSOffState = 0, NSOnState = 1 
 
 class NSCell : public NSObject {
 public:
-    NSCell() = default;
+    NSCell();
     explicit NSCell(std::string title);  // initTextCell:
 
     static void registerClass();

@@ -22,7 +22,7 @@ public:
 
 class NSMenu : public NSObject {
 public:
-    NSMenu() = default;
+    NSMenu();
     explicit NSMenu(std::string title);  // initWithTitle:
 
     static void registerClass();
@@ -49,7 +49,7 @@ public:
 
     // Not retained.
     std::shared_ptr<NSObject> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<NSObject>& delegate) { delegate_ = delegate; }
+    void setDelegate(std::shared_ptr<NSObject> delegate) { delegate_ = delegate; }
     NSMenuDelegate* menuDelegate() const;
 
     // A user opens the menu (the delegate's menuWillOpen:) and closes it (menuDidClose:).

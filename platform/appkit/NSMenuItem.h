@@ -12,7 +12,7 @@ class NSMenu;
 
 class NSMenuItem : public NSObject {
 public:
-    NSMenuItem() = default;
+    NSMenuItem();
     // initWithTitle:action:keyEquivalent:
     NSMenuItem(std::string title, std::string action, std::string keyEquivalent);
     static std::shared_ptr<NSMenuItem> separatorItem();
@@ -52,7 +52,7 @@ public:
     bool hasSubmenu() const { return submenu_ != nullptr; }
     // The menu that holds the item (not owned), or nullptr.
     NSMenu* menu() const { return menu_; }
-    void setMenu(NSMenu* menu) { menu_ = menu; }
+    void setMenu(NSMenu* menu);
 
     // What a user's choice of the item does: sends the action (sender: the item) to the target,
     // or along the responder chain. False for a disabled, separator or action-less item.

@@ -80,9 +80,12 @@ public:
     // What the view shows, in its own coordinates; the current graphics context is set up and
     // clipped to the view. Draws nothing by default.
     virtual void drawRect(NSRect dirtyRect);
-    // Draws the view and its subviews now if it is in a visible window. Subclasses may override it
-    // for their own purpose; the window's drawing and screenshots never go through it.
+    // Marks the view and its subviews as drawn; the window server draws from the view tree when it
+    // shows the window. Subclasses may override it for their own purpose: the window's drawing
+    // and screenshots never go through it.
     virtual void display();
+    // What display() does, without the override: the subtree no longer needs display.
+    void clearNeedsDisplayInSubtree();
     virtual bool isOpaque() const { return false; }
     virtual bool isFlipped() const { return false; }
 
@@ -92,7 +95,7 @@ public:
     void displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context);
 
     // Between this view's coordinates and another view's of the same tree; nullptr: the window's
-    // (the top view's when the tree is in no window).
+    // (for a tree in no window, those its top view's frame is given in).
     NSPoint convertPointToView(NSPoint point, const NSView* view) const;
     NSPoint convertPointFromView(NSPoint point, const NSView* view) const;
     NSRect convertRectToView(NSRect rect, const NSView* view) const;
@@ -108,13 +111,8 @@ public:
     // Used by NSWindow for its content view.
     void setWindowOfTree(NSWindow* window);
 
-protected:
-    // A view was hidden or left its window: pointer tracking inside it ends.
-    virtual void viewDidHide();
-
 private:
     void drawTree(NSRect dirtyRect, NSGraphicsContext& context);
-    NSPoint offsetInWindow() const;
 
     NSRect frame_{};
     NSView* superview_ = nullptr;

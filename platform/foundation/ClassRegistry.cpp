@@ -52,6 +52,15 @@ const ClassInfo::OutletSetter* ClassRegistry::findOutlet(const ClassInfo* cls, s
     return nullptr;
 }
 
+const ClassInfo::OutletCheck* ClassRegistry::findOutletCheck(const ClassInfo* cls, std::string_view outlet) const {
+    for (int depth = 0; cls && depth < 64; ++depth) {
+        auto it = cls->outletChecks.find(outlet);
+        if (it != cls->outletChecks.end()) return &it->second;
+        cls = cls->base.empty() ? nullptr : find(cls->base);
+    }
+    return nullptr;
+}
+
 bool ClassRegistry::isSubclass(const ClassInfo* cls, std::string_view ancestor) const {
     for (int depth = 0; cls && depth < 64; ++depth) {
         if (cls->name == ancestor) return true;

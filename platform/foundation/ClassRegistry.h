@@ -29,11 +29,15 @@ struct ClassInfo {
     // Sets the outlet on the object; false when the value is not of the outlet's type.
     using OutletSetter = std::function<bool(NSObject& self, const std::shared_ptr<NSObject>& value)>;
     using Action = std::function<void(NSObject& self, NSObject* argument)>;
+    // True when the outlet can hold the value (nullptr, or of the outlet's type); sets nothing, so
+    // an interface description can check every connection before it makes the first.
+    using OutletCheck = std::function<bool(const std::shared_ptr<NSObject>& value)>;
 
     std::string name;
     std::string base;  // empty for NSObject
     Factory factory;
     std::map<std::string, OutletSetter, std::less<>> outlets;
+    std::map<std::string, OutletCheck, std::less<>> outletChecks;
     std::map<std::string, Action, std::less<>> actions;
     // An address in the code of the loaded object (executable, library, plug-in) that registered
     // the class: NSBundle::bundleForClass finds the class's bundle from it.
@@ -51,6 +55,7 @@ public:
     // Walks the class and its bases.
     const ClassInfo::Action* findAction(const ClassInfo* cls, std::string_view selector) const;
     const ClassInfo::OutletSetter* findOutlet(const ClassInfo* cls, std::string_view outlet) const;
+    const ClassInfo::OutletCheck* findOutletCheck(const ClassInfo* cls, std::string_view outlet) const;
     bool isSubclass(const ClassInfo* cls, std::string_view ancestor) const;
 
     std::shared_ptr<NSObject> make(std::string_view name) const;
@@ -80,6 +85,7 @@ public:
     // Outlet held as shared_ptr<U> (retained) or weak_ptr<U> (not retained).
     template <class U>
     ClassBuilder& outlet(std::string name, std::shared_ptr<U> T::*member) {
+        info_.outletChecks[name] = accepts<U>;
         info_.outlets[std::move(name)] = [member](NSObject& self, const std::shared_ptr<NSObject>& value) {
             auto typed = std::dynamic_pointer_cast<U>(value);
             if (value && !typed) return false;
@@ -90,6 +96,7 @@ public:
     }
     template <class U>
     ClassBuilder& outlet(std::string name, std::weak_ptr<U> T::*member) {
+        info_.outletChecks[name] = accepts<U>;
         info_.outlets[std::move(name)] = [member](NSObject& self, const std::shared_ptr<NSObject>& value) {
             auto typed = std::dynamic_pointer_cast<U>(value);
             if (value && !typed) return false;
@@ -101,6 +108,7 @@ public:
     // Outlet set through a setter taking shared_ptr<U>.
     template <class U>
     ClassBuilder& outlet(std::string name, void (T::*setter)(std::shared_ptr<U>)) {
+        info_.outletChecks[name] = accepts<U>;
         info_.outlets[std::move(name)] = [setter](NSObject& self, const std::shared_ptr<NSObject>& value) {
             auto typed = std::dynamic_pointer_cast<U>(value);
             if (value && !typed) return false;
@@ -140,6 +148,10 @@ public:
 
 private:
     static NSNotification* asNotification(NSObject* argument);
+    template <class U>
+    static bool accepts(const std::shared_ptr<NSObject>& value) {
+        return !value || dynamic_cast<U*>(value.get()) != nullptr;
+    }
     // Hidden, so every loaded object that registers classes has its own copy: its address lies in
     // the registering object's code, never in another that happens to instantiate it too.
     __attribute__((visibility("hidden"), noinline)) static void codeMarker() { asm(""); }

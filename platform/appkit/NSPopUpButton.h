@@ -1,0 +1,32 @@
+#pragma once
+// A button that shows one of a list of item titles, chosen from its menu. Main thread only.
+#include "platform/appkit/NSButton.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NSMenu;
+class NSMenuItem;
+
+class NSPopUpButton : public NSButton {
+public:
+    NSPopUpButton();
+
+    static void registerClass();
+
+    NSMenu* menu() const { return menu_.get(); }
+    void addItemWithTitle(std::string title);
+    void removeAllItems();
+    std::vector<std::string> itemTitles() const;
+    long numberOfItems() const;
+    // -1 when nothing is selected; out-of-range indexes select nothing.
+    long indexOfSelectedItem() const { return selectedIndex_; }
+    void selectItemAtIndex(long index);
+    NSMenuItem* selectedItem() const;
+    std::string titleOfSelectedItem() const;
+
+private:
+    std::shared_ptr<NSMenu> menu_;
+    long selectedIndex_ = -1;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Tabs, one selected at a time: the selected item's view fills the tab view. Selecting another
+// item (by index or by item) tells the delegate afterwards (tabView:didSelectTabViewItem:);
+// indexes out of range select nothing. Main thread only.
+#include "platform/appkit/NSTabViewItem.h"
+#include "platform/appkit/NSView.h"
+
+#include <memory>
+#include <vector>
+
+class NSTabView;
+
+// What a tab view delegate may implement; a delegate class derives from NSObject and this.
+class NSTabViewDelegate {
+public:
+    virtual ~NSTabViewDelegate() = default;
+    // tabView:didSelectTabViewItem:
+    virtual void tabView(NSTabView* tabView, NSTabViewItem* didSelectTabViewItem) {
+        (void)tabView, (void)didSelectTabViewItem;
+    }
+};
+
+class NSTabView : public NSView {
+public:
+    using NSView::NSView;
+
+    static void registerClass();
+
+    const std::vector<std::shared_ptr<NSTabViewItem>>& tabViewItems() const { return items_; }
+    long numberOfTabViewItems() const { return long(items_.size()); }
+    // The first item added becomes the selected one (without a delegate call).
+    void addTabViewItem(std::shared_ptr<NSTabViewItem> item);
+    NSTabViewItem* tabViewItemAtIndex(long index) const;
+    long indexOfTabViewItem(const NSTabViewItem* item) const;  // -1 when not here
+
+    NSTabViewItem* selectedTabViewItem() const;
+    long indexOfSelectedTabViewItem() const { return selectedIndex_; }
+    void selectTabViewItemAtIndex(long index);
+    void selectTabViewItem(const NSTabViewItem* item);
+
+    // Not retained.
+    std::shared_ptr<NSObject> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::shared_ptr<NSObject> delegate) { delegate_ = delegate; }
+
+    // The selected view follows the tab view's size.
+    void setFrame(NSRect frame) override;
+
+private:
+    void showSelectedView();
+
+    std::vector<std::shared_ptr<NSTabViewItem>> items_;
+    long selectedIndex_ = -1;
+    std::weak_ptr<NSObject> delegate_;
+};

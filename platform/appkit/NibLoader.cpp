@@ -1,0 +1,364 @@
+#include "platform/appkit/NibLoader.h"
+
+#include "platform/appkit/AppKitClasses.h"
+#include "platform/appkit/NSApplication.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/appkit/NibReader.h"
+#include "platform/appkit/graphics/NSColor.h"
+#include "platform/appkit/graphics/NSImage.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NSBundle.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<LoadedInterface>& loaded() {
+    static auto* interfaces = new std::vector<LoadedInterface>;
+    return *interfaces;
+}
+
+const char* const kFileOwner = "fileOwner";
+const char* const kApplication = "application";
+const char* const kDelegate = "delegate";
+const char* const kFirstResponder = "firstResponder";
+
+bool isReserved(const std::string& id) {
+    return id == kFileOwner || id == kApplication || id == kDelegate || id == kFirstResponder;
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string classOf(const NSObject* object) { return object ? object->className() : "nothing"; }
+
+}  // namespace
+
+// --- NibSpec ---------------------------------------------------------------------------------
+
+NibSpec::NibSpec(const json& json, std::string label) : json_(json), label_(std::move(label)) {
+    if (!json_.is_object()) fail("is not a JSON object");
+}
+
+const json* NibSpec::take(const char* key) {
+    auto it = json_.find(key);
+    if (it == json_.end()) return nullptr;
+    used_.insert(key);
+    return &*it;
+}
+
+void NibSpec::fail(const std::string& problem) const { throw NibLoadFailure{label_ + ": " + problem}; }
+
+std::optional<std::string> NibSpec::string(const char* key) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) fail(inQuotes(key) + " must be a string");
+    return v->get<std::string>();
+}
+
+std::optional<bool> NibSpec::boolean(const char* key) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) fail(inQuotes(key) + " must be true or false");
+    return v->get<bool>();
+}
+
+std::optional<double> NibSpec::number(const char* key) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) fail(inQuotes(key) + " must be a number");
+    return v->get<double>();
+}
+
+std::optional<long> NibSpec::integer(const char* key) {
+    auto n = number(key);
+    if (!n) return std::nullopt;
+    if (!(std::fabs(*n) < 9e15) || std::trunc(*n) != *n) fail(inQuotes(key) + " must be an integer");
+    return long(*n);
+}
+
+namespace {
+std::vector<double> numbersOf(const json& v) {
+    std::vector<double> out;
+    if (!v.is_array()) return out;
+    for (const auto& e : v) {
+        if (!e.is_number()) return {};
+        out.push_back(e.get<double>());
+    }
+    return out;
+}
+}  // namespace
+
+std::optional<NSRect> NibSpec::rect(const char* key) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    auto n = numbersOf(*v);
+    if (n.size() != 4) fail(inQuotes(key) + " must be [x, y, width, height]");
+    return NSMakeRect(n[0], n[1], n[2], n[3]);
+}
+
+std::optional<NSSize> NibSpec::size(const char* key) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    auto n = numbersOf(*v);
+    if (n.size() != 2) fail(inQuotes(key) + " must be [width, height]");
+    return NSMakeSize(n[0], n[1]);
+}
+
+std::optional<long> NibSpec::named(const char* key, const std::map<std::string, long>& names, bool numbers) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    if (numbers && v->is_number_integer()) return v->get<long>();
+    if (v->is_string()) {
+        auto it = names.find(v->get<std::string>());
+        if (it != names.end()) return it->second;
+        fail("unknown " + inQuotes(key) + " " + inQuotes(v->get<std::string>()));
+    }
+    fail(inQuotes(key) + " must be a name" + (numbers ? " or an integer" : ""));
+}
+
+std::optional<unsigned long> NibSpec::mask(const char* key, const std::map<std::string, unsigned long>& names) {
+    const json* v = take(key);
+    if (!v) return std::nullopt;
+    if (v->is_number_unsigned()) return v->get<unsigned long>();
+    if (!v->is_array()) fail(inQuotes(key) + " must be a number or a list of names");
+    unsigned long mask = 0;
+    for (const auto& e : *v) {
+        auto it = e.is_string() ? names.find(e.get<std::string>()) : names.end();
+        if (it == names.end()) fail("unknown " + inQuotes(key) + " entry " + e.dump());
+        mask |= it->second;
+    }
+    return mask;
+}
+
+std::shared_ptr<NSColor> NibSpec::color(const char* key) {
+    const json* v = take(key);
+    if (!v) return nullptr;
+    auto n = numbersOf(*v);
+    if (n.size() == 2) return NSColor::colorWithCalibratedWhite(n[0], n[1]);
+    if (n.size() == 4) return NSColor::colorWithCalibratedRed(n[0], n[1], n[2], n[3]);
+    fail(inQuotes(key) + " must be [white, alpha] or [red, green, blue, alpha]");
+}
+
+const json* NibSpec::array(const char* key) {
+    const json* v = take(key);
+    if (v && !v->is_array()) fail(inQuotes(key) + " must be a list");
+    return v;
+}
+
+void NibSpec::finish() const {
+    for (auto it = json_.begin(); it != json_.end(); ++it)
+        if (!used_.count(it.key())) fail("unknown attribute " + inQuotes(it.key()));
+}
+
+// --- NibReader -------------------------------------------------------------------------------
+
+NibReader::NibReader(std::string file, std::shared_ptr<NSBundle> bundle, std::shared_ptr<NSObject> owner)
+    : file_(std::move(file)), bundle_(std::move(bundle)), owner_(std::move(owner)) {}
+
+void NibReader::fail(const std::string& label, const std::string& problem) const {
+    throw NibLoadFailure{label + ": " + problem};
+}
+
+std::shared_ptr<NSObject> NibReader::build(const json& json, const std::string& defaultClass, const char* kind,
+                                           Fits fits, std::function<std::shared_ptr<NSObject>()> make) {
+    NibSpec spec(json, "object #" + std::to_string(order_.size() + 1));
+    std::string className = spec.string("class").value_or(defaultClass);
+    if (className.empty()) spec.fail("has no \"class\"");
+    auto id = spec.string("id");
+    spec.setLabel((id ? "object " + inQuotes(*id) : spec.label()) + " (" + className + ")");
+
+    if (!ClassRegistry::shared().find(className)) spec.fail("unknown class " + inQuotes(className));
+    std::shared_ptr<NSObject> object = make ? make() : ClassRegistry::shared().make(className);
+    if (!object) spec.fail("class " + inQuotes(className) + " cannot be made");
+    if (!object->isKindOfClass(className) && !make) spec.fail("class " + inQuotes(className) + " made something else");
+    if (fits && !fits(object.get())) spec.fail("a " + className + " cannot be a " + kind);
+
+    if (id) {
+        if (isReserved(*id)) spec.fail("the id " + inQuotes(*id) + " is reserved");
+        if (!ids_.emplace(*id, object).second) spec.fail("the id " + inQuotes(*id) + " is used twice");
+    }
+    order_.push_back(object);
+    readOutlets(spec.take("outlets"), "", object, spec.label());
+    applyNibAttributes(*object, spec, *this);
+    spec.finish();
+    return object;
+}
+
+void NibReader::readOutlets(const json* outlets, const std::string& holderRef, const std::shared_ptr<NSObject>& holder,
+                            const std::string& label) {
+    if (!outlets) return;
+    if (!outlets->is_object()) fail(label, "\"outlets\" must map outlet names to ids");
+    for (auto it = outlets->begin(); it != outlets->end(); ++it) {
+        if (!it.value().is_string()) fail(label, "outlet " + inQuotes(it.key()) + " must name an id");
+        outlets_.push_back({holderRef, holder, it.key(), it.value().get<std::string>(), label});
+    }
+}
+
+void NibReader::addTarget(NibSpec& spec,
+                          std::function<void(const std::shared_ptr<NSObject>&, const std::string&)> connect) {
+    auto target = spec.string("target");
+    auto action = spec.string("action");
+    if (!target && !action) return;
+    if (!action || action->empty()) spec.fail("a target needs an \"action\"");
+    if (!target) spec.fail("the action " + inQuotes(*action) + " needs a \"target\"");
+    targets_.push_back({*target, *action, spec.label(), std::move(connect)});
+}
+
+std::shared_ptr<NSObject> NibReader::resolve(const std::string& ref, const std::string& label) const {
+    if (ref == kFileOwner) {
+        if (!owner_) fail(label, "refers to the file's owner, but the file was loaded without one");
+        return owner_;
+    }
+    if (ref == kApplication) return NSApplication::sharedApplicationShared();
+    if (ref == kDelegate) {
+        if (!applicationDelegateRef_.empty()) return resolve(applicationDelegateRef_, label);
+        auto delegate = NSApplication::sharedApplication()->delegate();
+        if (!delegate) fail(label, "refers to the application's delegate, but there is none");
+        return delegate;
+    }
+    auto it = ids_.find(ref);
+    if (it == ids_.end()) fail(label, "unknown id " + inQuotes(ref));
+    return it->second;
+}
+
+std::shared_ptr<NSImage> NibReader::image(const std::string& name) const {
+    if (bundle_)
+        if (auto found = NSImage::imageForResource(name, *bundle_)) return found;
+    return NSImage::imageNamed(name);
+}
+
+LoadedInterface NibReader::load(const json& root) {
+    if (!root.is_object()) fail("the file", "is not a JSON object");
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != kFileOwner && it.key() != kApplication && it.key() != "objects")
+            fail("the file", "unknown entry " + inQuotes(it.key()));
+
+    if (auto it = root.find(kFileOwner); it != root.end()) {
+        NibSpec spec(*it, "the file's owner");
+        if (!owner_) spec.fail("is missing: the file was loaded without one");
+        if (auto cls = spec.string("class"); cls && !owner_->isKindOfClass(*cls))
+            spec.fail("is a " + classOf(owner_.get()) + ", not a " + *cls);
+        readOutlets(spec.take("outlets"), kFileOwner, nullptr, spec.label());
+        spec.finish();
+    }
+    if (auto it = root.find(kApplication); it != root.end()) {
+        NibSpec spec(*it, "the application");
+        const json* outlets = spec.take("outlets");
+        readOutlets(outlets, kApplication, nullptr, spec.label());
+        if (outlets && outlets->contains(kDelegate) && (*outlets)[kDelegate].is_string())
+            applicationDelegateRef_ = (*outlets)[kDelegate].get<std::string>();
+        spec.finish();
+    }
+    LoadedInterface result;
+    result.file = file_;
+    if (auto it = root.find("objects"); it != root.end()) {
+        if (!it->is_array()) fail("the file", "\"objects\" must be a list");
+        for (const auto& object : *it) result.topLevelObjects.push_back(build(object, "", "top-level object", nullptr));
+    }
+
+    // Check every connection before making any, so a failing file leaves nothing half-wired.
+    struct Outlet {
+        std::shared_ptr<NSObject> holder, value;
+        const ClassInfo::OutletSetter* setter;
+        std::string name;
+    };
+    std::vector<Outlet> outlets;
+    auto& registry = ClassRegistry::shared();
+    for (const auto& pending : outlets_) {
+        auto holder = pending.holder ? pending.holder : resolve(pending.holderRef, pending.label);
+        auto value = resolve(pending.valueRef, pending.label + ": outlet " + inQuotes(pending.name));
+        const ClassInfo* cls = holder->classInfo();
+        const auto* setter = registry.findOutlet(cls, pending.name);
+        if (!setter) fail(pending.label, "unknown outlet " + inQuotes(pending.name) + " of " + classOf(holder.get()));
+        const auto* check = registry.findOutletCheck(cls, pending.name);
+        if (check && !(*check)(value))
+            fail(pending.label, "outlet " + inQuotes(pending.name) + " cannot hold " + inQuotes(pending.valueRef) + " (" +
+                                    classOf(value.get()) + ")");
+        outlets.push_back({holder, value, setter, pending.name});
+    }
+    std::vector<std::shared_ptr<NSObject>> targets;
+    for (const auto& pending : targets_) {
+        if (pending.targetRef == kFirstResponder) {
+            targets.push_back(nullptr);
+            continue;
+        }
+        auto target = resolve(pending.targetRef, pending.label);
+        if (!target->respondsToSelector(pending.action))
+            fail(pending.label, "unknown selector " + inQuotes(pending.action) + " on target " + inQuotes(pending.targetRef) +
+                                    " (" + classOf(target.get()) + ")");
+        targets.push_back(target);
+    }
+
+    for (auto& outlet : outlets) {
+        (*outlet.setter)(*outlet.holder, outlet.value);
+        result.outlets.push_back({outlet.holder, outlet.name, outlet.value});
+    }
+    for (size_t i = 0; i < targets_.size(); ++i) targets_[i].connect(targets[i], targets_[i].action);
+    for (const auto& object : order_) result.objects.push_back(object);
+    return result;
+}
+
+// --- NibLoader -------------------------------------------------------------------------------
+
+bool NibLoader::loadString(std::string_view text, const std::string& fileName, const std::shared_ptr<NSBundle>& bundle,
+                           const std::shared_ptr<NSObject>& owner, std::string* error) {
+    registerAppKitClasses();
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        if (error) *error = fileName + ": bad JSON: " + e.what();
+        return false;
+    }
+    NibReader reader(fileName, bundle, owner);
+    LoadedInterface interface;
+    try {
+        interface = reader.load(root);
+    } catch (const NibLoadFailure& failure) {
+        if (error) *error = fileName + ": " + failure.message;
+        return false;
+    }
+    std::vector<std::shared_ptr<NSObject>> order;
+    for (const auto& weak : interface.objects)
+        if (auto object = weak.lock()) order.push_back(object);
+    loaded().push_back(std::move(interface));
+    for (const auto& object : order) object->awakeFromNib();
+    reader.showWindows();
+    return true;
+}
+
+bool NibLoader::loadFile(const std::string& path, const std::shared_ptr<NSBundle>& bundle,
+                         const std::shared_ptr<NSObject>& owner, std::string* error) {
+    std::string fileName = path.substr(path.find_last_of('/') + 1);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        if (error) *error = fileName + ": cannot be read";
+        return false;
+    }
+    return loadString(text.str(), fileName, bundle, owner, error);
+}
+
+bool NibLoader::loadNibNamed(std::string_view name, const std::shared_ptr<NSBundle>& bundle,
+                             const std::shared_ptr<NSObject>& owner, std::string* error) {
+    auto where = bundle ? bundle : NSBundle::mainBundle();
+    auto path = where ? where->pathForResource(name, "json") : std::nullopt;
+    if (!path) {
+        if (error)
+            *error = std::string(name) + ".json: no such interface description in " +
+                     (where ? where->bundlePath() : std::string("the main bundle"));
+        return false;
+    }
+    return loadFile(*path, where, owner, error);
+}
+
+const std::vector<LoadedInterface>& NibLoader::loadedInterfaces() { return loaded(); }
+
+void NibReader::showWindows() const {
+    for (const auto& window : windowsToShow_) window->orderFront(nullptr);
+}
