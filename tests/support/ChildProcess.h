@@ -1,9 +1,12 @@
 #pragma once
-// Programs started from a test: the built tools, helper processes, a bus daemon. Children inherit
-// the test's environment as it is when they start (a ScopedEnv or PrivateBus set before is seen),
-// read standard input from /dev/null, and are killed and reaped when the object goes away.
+// Programs started from a test (through NSTask): the built tools, helper processes, a bus daemon.
+// Children inherit the test's environment as it is when they start (a ScopedEnv or PrivateBus set
+// before is seen), read standard input from /dev/null, and are killed when the object goes away.
+#include "platform/foundation/NSTask.h"
+
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +40,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
-    bool isRunning();
+    pid_t pid() const { return task_->processIdentifier(); }
+    bool isRunning() const { return task_->isRunning(); }
     // One line of standard output (without its line feed) when stdout is a pipe; nullopt at end of
     // file or when nothing complete arrived within the real-time timeout.
     std::optional<std::string> readLine(double timeoutSeconds = 10);
@@ -47,8 +50,7 @@ public:
     int wait();
 
 private:
-    pid_t pid_ = -1;
-    int stdoutPipe_ = -1;
+    std::shared_ptr<NSTask> task_ = std::make_shared<NSTask>();
+    std::shared_ptr<NSPipe> stdout_;
     std::string buffered_;
-    std::optional<int> status_;
 };
