@@ -3,6 +3,8 @@
 #include "platform/corefoundation/FileLock.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,8 +23,11 @@ namespace {
 // Larger than any settings file we write by orders of magnitude; such a file is left alone.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 
+// On standard error for whoever runs the process, and in the system log for the record.
 void logLine(const std::string& text) {
-    std::fprintf(stderr, "CFPreferences: %s\n", text.c_str());
+    std::string line = "CFPreferences: " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::systemLog(ASL_LEVEL_WARNING, line);
 }
 
 std::string homeDirectory() {

@@ -1,6 +1,8 @@
 #include "platform/foundation/SessionBusConnection.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
 
 #include <systemd/sd-bus.h>
 
@@ -17,8 +19,11 @@ constexpr double kRetryInterval = 1;
 // the loop.
 constexpr int kMessagesPerPass = 64;
 
+// On standard error for whoever runs the process, and in the system log for the record.
 void warn(const std::string& text) {
-    std::fprintf(stderr, "NSDistributedNotificationCenter: %s\n", text.c_str());
+    std::string line = "NSDistributedNotificationCenter: " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::systemLog(ASL_LEVEL_WARNING, line);
 }
 
 int onSignal(sd_bus_message* message, void* connection, sd_bus_error*) {
