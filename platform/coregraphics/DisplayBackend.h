@@ -3,6 +3,7 @@
 // reconfigurations it goes through. The fronts in CGDisplay.h keep the callbacks. The virtual
 // machine is the default backend.
 #include "platform/coregraphics/CGDisplay.h"
+#include "platform/iokit/IOKitBackend.h"
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,12 @@ struct DisplayDescription {
     uint64_t framebufferID = 0;  // registry identity of its framebuffer service (IOKitBackend)
 };
 
+// The IOKit service of a display's framebuffer, as IOServiceGetMatchingServices and
+// CGDisplayIOServicePort both give it.
+inline IOServiceRecord framebufferService(const DisplayDescription& display) {
+    return {display.framebufferID, kIOFramebufferClassName, {{"IODisplayID", Value(int64_t(display.id))}}};
+}
+
 class DisplayBackend {
 public:
     virtual ~DisplayBackend() = default;
@@ -25,8 +32,10 @@ public:
     static DisplayBackend& current();
     static void install(DisplayBackend* backend);  // nullptr: back to the default
 
-    // The active displays, main display first; a failing list returns its error and no displays.
-    virtual CGError activeDisplays(std::vector<DisplayDescription>& out) = 0;
+    // The active displays as the display services present them, main display first.
+    virtual std::vector<DisplayDescription> displays() = 0;
+    // Nonzero: asking for the list of active displays fails with this error.
+    virtual CGError displayListStatus() = 0;
 
     // Called on the main thread for each display taking part in a reconfiguration: once with
     // kCGDisplayBeginConfigurationFlag before, once with the change's flags after.

@@ -29,6 +29,8 @@ using SInt32 = int32_t;
 // none could be made. The lookup and notification calls consume it (they keep their own copy).
 using CFMutableDictionaryRef = std::shared_ptr<Value::Dictionary>;
 using CFDictionaryRef = std::shared_ptr<Value::Dictionary>;
+// Such a dictionary goes when its last holder lets go; releasing it is accepted for the calls' sake.
+inline void CFRelease(const CFDictionaryRef&) {}
 
 inline constexpr mach_port_t MACH_PORT_NULL = 0;
 inline constexpr mach_port_t IO_OBJECT_NULL = 0;

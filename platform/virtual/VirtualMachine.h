@@ -61,8 +61,8 @@ public:
     // before-callbacks have run.
     std::vector<DisplayState> presentedDisplays() const;
 
-    // The backends the fronts default to.
-    MachineBackends& backends() { return *backends_; }
+    // The backends the fronts default to. Asking for them joins the machine (attach).
+    MachineBackends& backends();
 
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;

@@ -1,7 +1,7 @@
 #pragma once
 // The virtual machine's USB bus: devices a test or `quorva-vm usb` attaches and detaches
 // (machine-wide), and the master port that IOKit notifications start from (this process).
-#include "platform/iokit/IOKitLib.h"
+#include "platform/iokit/IOKitBackend.h"
 #include "platform/virtual/MachineState.h"
 
 #include <atomic>
@@ -19,6 +19,10 @@ public:
     bool detach(uint16_t vendorID, uint16_t productID);
     std::vector<USBDeviceState> devices() const;
 
+    // The device as an IOKit service ("IOUSBDevice" with "idVendor" and "idProduct").
+    static IOServiceRecord service(const USBDeviceState& device);
+
+    // Nonzero: IOMasterPort fails with this status.
     void setMasterPortStatus(kern_return_t status) { masterPortStatus_ = status; }
     kern_return_t masterPortStatus() const { return masterPortStatus_; }
 

@@ -32,8 +32,9 @@ class VirtualWorkspace {
 public:
     explicit VirtualWorkspace(VirtualMachine& machine) : machine_(machine) {}
 
-    // A simulated process in the table (uid 0 in the entry means this user); returns its pid.
-    int32_t addProcess(ProcessState process);
+    // A simulated process in the table, of this user unless a uid is given; returns its pid.
+    int32_t addProcess(const std::string& name, const std::string& executablePath,
+                       const std::string& bundleIdentifier = "", std::optional<uint32_t> uid = std::nullopt);
     bool removeProcess(int32_t pid);
     std::vector<ProcessState> processes() const;
 
@@ -46,8 +47,12 @@ public:
     std::vector<std::string> paneRequests() const;
 
     // The backends' side: each records and logs its effect.
+    // Launches the application bundle at the path (looked up under the system root first): a
+    // simulated process named after its executable. nullopt when there is no such bundle.
     std::optional<int32_t> launch(const std::string& path);
-    bool forceQuit(int32_t pid, bool force);
+    // Ends a process of the table: a simulated one leaves the table, a real one gets SIGKILL
+    // (force) or SIGTERM. False when there is no such process.
+    bool terminate(int32_t pid, bool force);
     void recordURL(const std::string& url);
     void recordFile(const std::string& path, const std::string& application);
     void recordScript(const std::string& source, int status);

@@ -1,0 +1,44 @@
+#include "platform/diskarbitration/DiskArbitration.h"
+
+#include "platform/virtual/MachineBackends.h"
+#include "platform/virtual/VirtualMachine.h"
+
+#include <atomic>
+#include <memory>
+
+struct DASession : CFObject {};
+
+struct DADisk : CFObject {
+    std::string bsdName;
+};
+
+namespace {
+
+std::atomic<DiskBackend*> installedBackend{nullptr};
+
+}  // namespace
+
+DiskBackend& DiskBackend::current() {
+    DiskBackend* backend = installedBackend.load();
+    return backend ? *backend : VirtualMachine::shared().backends();
+}
+
+void DiskBackend::install(DiskBackend* backend) { installedBackend.store(backend); }
+
+DASessionRef DASessionCreate(CFAllocatorRef) { return std::make_unique<DASession>().release(); }
+
+DADiskRef DADiskCreateFromBSDName(CFAllocatorRef, DASessionRef session, const char* name) {
+    if (!session || !name || !*name || !DiskBackend::current().diskDescription(name)) return nullptr;
+    auto disk = std::make_unique<DADisk>();
+    disk->bsdName = name;
+    return disk.release();  // CFRelease ends it
+}
+
+const char* DADiskGetBSDName(DADiskRef disk) { return disk ? disk->bsdName.c_str() : nullptr; }
+
+CFDictionaryRef DADiskCopyDescription(DADiskRef disk) {
+    if (!disk) return nullptr;
+    auto description = DiskBackend::current().diskDescription(disk->bsdName);
+    if (!description) return nullptr;
+    return std::make_shared<Value::Dictionary>(std::move(*description));
+}
