@@ -55,7 +55,7 @@ const Option* findOption(const char* argument) {
 
 // Later options override earlier ones of the same pair; anything else is logged and skipped
 // (it still reaches the application, which looks for "login").
-StartupOptions readOptions(int argc, const char* argv[]) {
+StartupOptions readOptions(int argc, const char* const argv[]) {
     StartupOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -106,7 +106,7 @@ void InstallHandleSIGTERMFromRunLoop() {
 
 namespace clavora {
 
-int main(int argc, const char* argv[], ApplicationMain applicationMain) {
+int main(int argc, const char* const argv[], ApplicationMain applicationMain) {
     gASLClient = asl_open(NULL, "PreLoginAgents", 0);
     QV_ASSERT(gASLClient != NULL);
     asl_set_filter(gASLClient, ASL_FILTER_MASK_UPTO(ASL_LEVEL_INFO));

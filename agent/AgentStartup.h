@@ -22,13 +22,13 @@ void InstallHandleSIGTERMFromRunLoop();
 namespace clavora {
 
 // Takes the argument vector unchanged and runs the application; NSApplicationMain in the agent.
-using ApplicationMain = int (*)(int argc, const char* argv[]);
+using ApplicationMain = int (*)(int argc, const char* const* argv);
 
 // The agent's entry point: logs "Start", reads the options, optionally sleeps 3 seconds on the
 // platform clock, installs the SIGTERM source unless "--nocleanexit", then hands argc and argv
 // over unchanged. When the hand-over returns, logs "Stop" and returns its result (a termination
 // through terminate: ends the process before that). Named main so that its failed assertions
 // name the entry point, as the process's own main would.
-int main(int argc, const char* argv[], ApplicationMain applicationMain);
+int main(int argc, const char* const argv[], ApplicationMain applicationMain);
 
 }  // namespace clavora

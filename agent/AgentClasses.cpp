@@ -1,0 +1,5 @@
+#include "agent/AgentClasses.h"
+
+#include "agent/PlaceholderAppDelegate.h"
+
+void registerAgentClasses() { PlaceholderAppDelegate::registerClass(); }
