@@ -22,9 +22,9 @@ class NSWindow;
 
 // One thing a user can point at: a view (or control), a cell of a matrix, or a menu item.
 struct UIElement {
-    std::shared_ptr<NSView> view;          // the view, or the matrix of a cell
-    std::shared_ptr<NSCell> cell;          // a matrix cell
-    std::shared_ptr<NSMenuItem> menuItem;  // a menu item
+    std::shared_ptr<NSView> view = nullptr;          // the view, or the matrix of a cell
+    std::shared_ptr<NSCell> cell = nullptr;          // a matrix cell
+    std::shared_ptr<NSMenuItem> menuItem = nullptr;  // a menu item
     explicit operator bool() const { return view || menuItem; }
     bool operator==(const UIElement&) const = default;
 };
