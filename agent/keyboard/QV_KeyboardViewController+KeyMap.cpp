@@ -31,7 +31,10 @@ void QV_KeyboardViewController::keyPressed(NSObject* sender) {
         if (button->tag() != kEscapeTag) unsetKeysCeptCaps();
         break;
     case KeyKind::TopRow:
-        if (button->tag() == kBrightnessDownTag && brightnessIsBelowFloor()) break;
+        if (button->tag() == kBrightnessDownTag && brightnessIsBelowFloor()) {
+            unsetKeysCeptCaps();
+            break;
+        }
         if (fnIsLatched())
             postKeyCode(entry->fnKeyCode);
         else if (entry->keyType != kNoKeyType)
