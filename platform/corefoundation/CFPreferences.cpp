@@ -4,16 +4,35 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-// Domains by file path, so that a changed XDG_CONFIG_HOME addresses a fresh store.
+// Domains by folder and name, so that a changed XDG_CONFIG_HOME or HOME addresses a fresh store.
+// The folder is worked out again only when those variables change: reads stay cheap.
 struct PreferencesStore {
+    using Domains = std::map<std::string, std::unique_ptr<PreferencesDomain>, std::less<>>;
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<PreferencesDomain>, std::less<>> domains;
+    std::string configHome, home;
+    std::string directory;
+    Domains* current = nullptr;
+    std::map<std::string, Domains> byDirectory;
+
+    Domains& domains() {
+        const char* x = std::getenv("XDG_CONFIG_HOME");
+        const char* h = std::getenv("HOME");
+        std::string_view configHomeNow = x ? x : "", homeNow = h ? h : "";
+        if (!current || configHomeNow != configHome || homeNow != home) {
+            configHome = configHomeNow;
+            home = homeNow;
+            directory = PreferencesDomain::directory();
+            current = &byDirectory[directory];
+        }
+        return *current;
+    }
 };
 
 PreferencesStore& store() {
@@ -25,13 +44,13 @@ PreferencesStore& store() {
 template <class Use, class Result>
 Result withDomain(CFStringRef applicationID, Result refused, Use use) {
     if (!PreferencesDomain::isValidName(applicationID)) return refused;
-    std::string directory = PreferencesDomain::directory();
-    std::string path = directory + "/" + std::string(applicationID) + ".plist";
     PreferencesStore& s = store();
     std::lock_guard lock(s.mutex);
-    auto it = s.domains.find(path);
-    if (it == s.domains.end())
-        it = s.domains.emplace(path, std::make_unique<PreferencesDomain>(std::string(applicationID), directory)).first;
+    auto& domains = s.domains();
+    auto it = domains.find(applicationID);
+    if (it == domains.end())
+        it = domains.emplace(applicationID, std::make_unique<PreferencesDomain>(std::string(applicationID), s.directory))
+                 .first;
     return use(*it->second);
 }
 
