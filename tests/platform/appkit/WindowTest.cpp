@@ -1,0 +1,126 @@
+// Windows: what the window server hears, frames from code and from the user, key state.
+#include "AppKitTestSupport.h"
+
+#include "platform/appkit/NSApplication.h"
+#include "platform/appkit/NSEvent.h"
+#include "platform/appkit/NSPanel.h"
+#include "platform/appkit/NSScreen.h"
+#include "platform/appkit/NSView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Windows : public testing::Test {
+protected:
+    void SetUp() override { WindowServer::install(server); }
+    void TearDown() override { WindowServer::install(nullptr); }
+
+    std::shared_ptr<NSPanel> makePanel() {
+        auto panel = std::make_shared<NSPanel>(NSMakeRect(100, 100, 900, 390), NSResizableWindowMask,
+                                               NSBackingStoreBuffered, false);
+        panel->setTitle("Keyboard");
+        server->changes.clear();
+        return panel;
+    }
+
+    std::vector<WindowChange> changeKinds() const {
+        std::vector<WindowChange> kinds;
+        for (const auto& [snapshot, change] : server->changes) kinds.push_back(change);
+        return kinds;
+    }
+
+    std::shared_ptr<RecordingWindowServer> server = std::make_shared<RecordingWindowServer>();
+};
+
+TEST_F(Windows, TheServerHearsEveryVisibleChangeOnceWithTheNewState) {
+    auto panel = makePanel();
+    panel->makeKeyAndOrderFront(nullptr);
+    panel->setLevel(NSScreenSaverWindowLevel);
+    panel->setAlphaValue(0.75);
+    panel->setAlphaValue(0.75);  // no change, no news
+    panel->setFrame(NSMakeRect(0, 0, 450, 200), true);
+    panel->orderFront(nullptr);
+    panel->orderOut(nullptr);
+    panel->setTitle("Other");
+
+    using C = WindowChange;
+    EXPECT_EQ(changeKinds(), (std::vector<C>{C::Visibility, C::Key, C::Level, C::Alpha, C::Frame, C::Order,
+                                             C::Visibility, C::Key, C::Title}));
+    const WindowSnapshot& keyed = server->changes[1].first;
+    EXPECT_TRUE(keyed.visible);
+    EXPECT_TRUE(keyed.key);
+    EXPECT_EQ(keyed.title, "Keyboard");
+    EXPECT_EQ(server->changes[3].first.alpha, 0.75);
+    EXPECT_EQ(server->changes[4].first.frame, NSMakeRect(0, 0, 450, 200));
+    EXPECT_FALSE(server->changes.back().first.visible);
+    EXPECT_FALSE(server->changes.back().first.key);
+}
+
+TEST_F(Windows, OneKeyWindowAtATimeAndOnlyWindowsThatCanBecomeKey) {
+    auto panel = makePanel();
+    auto other = std::make_shared<NSWindow>(NSMakeRect(0, 0, 10, 10), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    auto borderless = std::make_shared<NSWindow>(NSMakeRect(0, 0, 10, 10), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    panel->makeKeyAndOrderFront(nullptr);
+    other->makeKeyAndOrderFront(nullptr);
+    EXPECT_FALSE(panel->isKeyWindow());
+    EXPECT_TRUE(other->isKeyWindow());
+    borderless->makeKeyAndOrderFront(nullptr);
+    EXPECT_TRUE(borderless->isVisible());
+    EXPECT_FALSE(borderless->isKeyWindow());
+    EXPECT_EQ(NSApplication::sharedApplication()->keyWindow(), other.get());
+}
+
+TEST_F(Windows, ConstraintsShapeTheUsersResizeButNeverAFrameSetFromCode) {
+    auto panel = makePanel();
+    panel->setAspectRatio({3.0, 1.3});
+    panel->setMinSize({450, 200});
+    panel->setFrame(NSMakeRect(10, 20, 900, 102), true);
+    EXPECT_EQ(panel->frame(), NSMakeRect(10, 20, 900, 102));
+    panel->setFrame(NSMakeRect(0, 0, 0, 0), true);  // the reset may set an all-zero frame
+    EXPECT_EQ(panel->frame(), NSMakeRect(0, 0, 0, 0));
+    EXPECT_EQ(panel->contentView()->frame(), NSMakeRect(0, 0, 0, 0));
+
+    NSRect resized = panel->frameForUserResize(NSMakeRect(0, 0, 300, 500));
+    EXPECT_DOUBLE_EQ(resized.size.width, 461.53846153846155);  // the minimum height decides
+    EXPECT_DOUBLE_EQ(resized.size.height, 200);
+    resized = panel->frameForUserResize(NSMakeRect(0, 0, 900, 10));
+    EXPECT_DOUBLE_EQ(resized.size.height, 390);
+    panel->setAspectRatio({0, 0});
+    panel->setMinSize({0, 0});
+    EXPECT_EQ(panel->frameForUserResize(NSMakeRect(0, 0, 0, 0)), NSMakeRect(0, 0, 0, 0));
+}
+
+TEST_F(Windows, TheContentViewFillsTheWindowAndItsSubviewsFollow) {
+    auto panel = makePanel();
+    auto keyboard = std::make_shared<NSView>(NSMakeRect(0, 0, 900, 390));
+    keyboard->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    panel->contentView()->addSubview(keyboard);
+    EXPECT_EQ(keyboard->window(), panel.get());
+    panel->setFrame(NSMakeRect(100, 388, 900, 102), true);
+    EXPECT_EQ(panel->contentView()->frame(), NSMakeRect(0, 0, 900, 102));
+    EXPECT_EQ(keyboard->frame(), NSMakeRect(0, 0, 900, 102));
+}
+
+TEST_F(Windows, ScreenAndPointerComeFromTheInstalledServer) {
+    server->mouse = {12.5, 40};
+    EXPECT_EQ(NSEvent::mouseLocation(), NSMakePoint(12.5, 40));
+    EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 800, 600));
+    WindowServer::install(nullptr);
+    EXPECT_EQ(NSEvent::mouseLocation(), NSMakePoint(0, 0));
+    EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 1440, 900));
+}
+
+TEST_F(Windows, AllWindowsListsTheLiveOnes) {
+    size_t before = NSApplication::sharedApplication()->windows().size();
+    auto first = makePanel();
+    {
+        auto gone = makePanel();
+        EXPECT_EQ(NSApplication::sharedApplication()->windows().size(), before + 2);
+    }
+    auto windows = NSApplication::sharedApplication()->windows();
+    ASSERT_EQ(windows.size(), before + 1);
+    EXPECT_EQ(windows.back(), first);
+}
+
+}  // namespace
