@@ -1,3 +1,5 @@
+// The start-up sequence in-process, on the virtual clock, with a stand-in for the hand-over to the
+// application framework where the test needs one.
 #include "agent/AgentStartup.h"
 
 #include "platform/appkit/NSApplication.h"
