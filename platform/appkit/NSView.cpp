@@ -160,6 +160,8 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
 
 void NSView::drawTree(NSRect dirtyRect, NSGraphicsContext& context) {
     if (hidden_) return;
+    // Cleared first, so that what the drawing itself marks is drawn next time.
+    needsDisplay_ = false;
     NSRect own = bounds();
     context.save();
     if (isFlipped()) {
@@ -190,7 +192,6 @@ void NSView::drawTree(NSRect dirtyRect, NSGraphicsContext& context) {
         context.restore();
     }
     context.restore();
-    needsDisplay_ = false;
 }
 
 namespace {

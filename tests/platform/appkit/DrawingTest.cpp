@@ -73,6 +73,35 @@ TEST(ViewDrawing, ALayerThatDoesNotMaskLetsSubviewsDrawOutsideItsBounds) {
     EXPECT_FALSE(clippedTo());
 }
 
+// Draws its title white by handing a recoloured copy back to itself, as the keyboard's key cells
+// do on every draw.
+class WhiteTitleCell : public NSButtonCell {
+public:
+    NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override {
+        auto white = title.mutableCopy();
+        white->addAttribute(NSForegroundColorAttributeName, NSColor::whiteColor(), {0, white->length()});
+        setAttributedTitle(white);
+        return NSButtonCell::drawTitle(*white, frame, controlView);
+    }
+};
+
+TEST(ViewDrawing, ACellThatResetsItsTitleWhileDrawingSettlesAfterOneRedraw) {
+    auto button = std::make_shared<NSButton>(NSMakeRect(0, 0, 60, 30));
+    button->setCell(std::make_shared<WhiteTitleCell>());
+    button->setTitle("A");
+    auto draw = [&] {
+        auto context = RecordingGraphicsContext::create({60, 30});
+        button->displayRectIgnoringOpacity(button->bounds(), context.get());
+        return context;
+    };
+    draw();
+    EXPECT_TRUE(button->needsDisplay());  // the first white copy differs from the plain title
+    auto second = draw();
+    EXPECT_FALSE(button->needsDisplay());
+    ASSERT_EQ(second->texts().size(), 1u);
+    EXPECT_TRUE(second->texts()[0].color->isEqual(*NSColor::whiteColor()));
+}
+
 TEST(Screenshot, ASmallWindowWithARoundedRectAndATitleDecodesAsItsPicture) {
     auto window = std::make_shared<NSWindow>(NSMakeRect(200, 200, 60, 40), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
     window->setBackgroundColor(NSColor::whiteColor());
