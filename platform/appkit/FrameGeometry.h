@@ -3,6 +3,7 @@
 // the numbers no layout can use, and corner-wise conversion of rectangles.
 #include "platform/foundation/NSGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 // NaN and infinities become 0, negative sizes 0: a frame every later division and surface can take.
@@ -15,4 +16,14 @@ inline NSRect usableFrame(NSRect r) {
 // The rectangle spanned by two corner points, whichever way round they are.
 inline NSRect rectSpanning(NSPoint a, NSPoint b) {
     return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+}
+
+// Where a picture of `content` size goes in `frame`: scaled down to fit (never up) and centred;
+// an empty rectangle when either has no area.
+inline NSRect rectFitting(NSSize content, NSRect frame) {
+    if (!(content.width > 0 && content.height > 0) || NSIsEmptyRect(frame)) return {frame.origin, {0, 0}};
+    double scale = std::min({1.0, frame.size.width / content.width, frame.size.height / content.height});
+    NSSize drawn{content.width * scale, content.height * scale};
+    return {{frame.origin.x + (frame.size.width - drawn.width) / 2, frame.origin.y + (frame.size.height - drawn.height) / 2},
+            drawn};
 }

@@ -1,5 +1,6 @@
 #include "platform/appkit/NSButtonCell.h"
 
+#include "platform/appkit/FrameGeometry.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/graphics/NSAttributedString.h"
 #include "platform/appkit/graphics/NSBezierPath.h"
@@ -169,15 +170,9 @@ void NSButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
 }
 
 void NSButtonCell::drawImage(NSImage* image, NSRect frame, NSView*) {
-    if (!image || NSIsEmptyRect(frame)) return;
-    NSSize size = image->size();
-    if (!(size.width > 0 && size.height > 0)) return;
-    double scale = std::min({1.0, frame.size.width / size.width, frame.size.height / size.height});
-    NSSize drawn{size.width * scale, size.height * scale};
-    NSRect rect{{frame.origin.x + (frame.size.width - drawn.width) / 2,
-                 frame.origin.y + (frame.size.height - drawn.height) / 2},
-                drawn};
-    image->drawInRect(rect, NSZeroRect, NSCompositeSourceOver, isEnabled() ? 1.0 : 0.5);
+    if (!image) return;
+    NSRect rect = rectFitting(image->size(), frame);
+    if (!NSIsEmptyRect(rect)) image->drawInRect(rect, NSZeroRect, NSCompositeSourceOver, isEnabled() ? 1.0 : 0.5);
 }
 
 NSRect NSButtonCell::drawTitle(const NSAttributedString& title, NSRect frame, NSView*) {

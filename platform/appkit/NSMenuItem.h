@@ -2,6 +2,7 @@
 // One entry of a menu: title, tag, state (check mark), target/action, key equivalent, enabled
 // flag and an optional submenu. Setting a property to its present value changes nothing.
 // Main thread only.
+#include "platform/appkit/NSEvent.h"
 #include "platform/foundation/NSObject.h"
 
 #include <memory>
@@ -68,7 +69,7 @@ private:
     std::weak_ptr<NSObject> target_;
     std::string action_;
     std::string keyEquivalent_;
-    unsigned long keyEquivalentModifierMask_ = 1ul << 20;  // command
+    unsigned long keyEquivalentModifierMask_ = NSCommandKeyMask;
     std::shared_ptr<NSImage> image_;
     std::shared_ptr<NSMenu> submenu_;
     NSMenu* menu_ = nullptr;

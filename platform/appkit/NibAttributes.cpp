@@ -2,6 +2,7 @@
 // through the steps of every kind it is, from the most general (view) to the most special.
 #include "platform/appkit/NSBox.h"
 #include "platform/appkit/NSButton.h"
+#include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSImageView.h"
 #include "platform/appkit/NSMatrix.h"
 #include "platform/appkit/NSMenu.h"
@@ -31,6 +32,18 @@ std::shared_ptr<T> as(const std::shared_ptr<NSObject>& object) {
 void eachChild(NibSpec& spec, const char* key, const std::function<void(const json&)>& body) {
     if (const json* children = spec.array(key))
         for (const auto& child : *children) body(child);
+}
+
+// Target and action are connected once every connection of the file has been checked.
+template <class T>
+void connectTarget(T& object, NibSpec& spec, NibReader& reader) {
+    std::weak_ptr<NSObject> weak = sharedFrom(static_cast<NSObject*>(&object));
+    reader.addTarget(spec, [weak](const std::shared_ptr<NSObject>& target, const std::string& action) {
+        if (auto strong = std::static_pointer_cast<T>(weak.lock())) {
+            strong->setTarget(target);
+            strong->setAction(action);
+        }
+    });
 }
 
 void applyView(NSView& view, NibSpec& spec, NibReader& reader) {
@@ -67,14 +80,7 @@ void applyCell(NSCell& cell, NibSpec& spec, NibReader& reader) {
         if (auto title = spec.string("alternateTitle")) button->setAlternateTitle(*title);
         if (auto image = spec.string("image")) button->setImage(reader.image(*image));
     }
-    // A matrix's cell sends its own action.
-    auto weak = std::weak_ptr<NSObject>(sharedFrom(&cell));
-    reader.addTarget(spec, [weak](const std::shared_ptr<NSObject>& target, const std::string& action) {
-        if (auto cell = std::static_pointer_cast<NSCell>(weak.lock())) {
-            cell->setTarget(target);
-            cell->setAction(action);
-        }
-    });
+    connectTarget(cell, spec, reader);  // a matrix's cell sends its own action
 }
 
 void applyControl(NSControl& control, NibSpec& spec, NibReader& reader) {
@@ -98,13 +104,7 @@ void applyControl(NSControl& control, NibSpec& spec, NibReader& reader) {
                                                         {"justified", NSTextAlignmentJustified},
                                                         {"natural", NSTextAlignmentNatural}};
     if (auto alignment = spec.named("alignment", alignments, false)) control.setAlignment(NSTextAlignment(*alignment));
-    auto weak = std::weak_ptr<NSObject>(sharedFrom(&control));
-    reader.addTarget(spec, [weak](const std::shared_ptr<NSObject>& target, const std::string& action) {
-        if (auto control = std::static_pointer_cast<NSControl>(weak.lock())) {
-            control->setTarget(target);
-            control->setAction(action);
-        }
-    });
+    connectTarget(control, spec, reader);
 }
 
 void applyButton(NSButton& button, NibSpec& spec, NibReader& reader) {
@@ -233,18 +233,12 @@ void applyMenuItem(NSMenuItem& item, NibSpec& spec, NibReader& reader) {
     if (auto hidden = spec.boolean("hidden")) item.setHidden(*hidden);
     if (auto key = spec.string("keyEquivalent")) item.setKeyEquivalent(*key);
     static const std::map<std::string, unsigned long> modifiers{
-        {"shift", 1ul << 17}, {"control", 1ul << 18}, {"option", 1ul << 19}, {"command", 1ul << 20}};
+        {"shift", NSShiftKeyMask}, {"control", NSControlKeyMask}, {"option", NSAlternateKeyMask}, {"command", NSCommandKeyMask}};
     if (auto mask = spec.mask("keyEquivalentModifierMask", modifiers)) item.setKeyEquivalentModifierMask(*mask);
     if (auto image = spec.string("image")) item.setImage(reader.image(*image));
     if (const json* submenu = spec.take("submenu"))
         item.setSubmenu(as<NSMenu>(reader.build(*submenu, "NSMenu", "menu", is<NSMenu>)));
-    auto weak = std::weak_ptr<NSObject>(sharedFrom(&item));
-    reader.addTarget(spec, [weak](const std::shared_ptr<NSObject>& target, const std::string& action) {
-        if (auto item = std::static_pointer_cast<NSMenuItem>(weak.lock())) {
-            item->setTarget(target);
-            item->setAction(action);
-        }
-    });
+    connectTarget(item, spec, reader);
 }
 
 }  // namespace

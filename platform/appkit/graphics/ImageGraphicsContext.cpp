@@ -1,5 +1,6 @@
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 
+#include "platform/appkit/graphics/GradientCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
 #include "platform/appkit/graphics/TextLayout.h"
 
@@ -36,9 +37,30 @@ int pixelsFor(double points, double scale) {
     return int(std::min(std::ceil(points * scale - 1e-9), double(kMaxPixels)));
 }
 
+bool contains(const NSRect& outer, const NSRect& inner) {
+    return NSMinX(outer) <= NSMinX(inner) && NSMinY(outer) <= NSMinY(inner) && NSMaxX(outer) >= NSMaxX(inner) &&
+           NSMaxY(outer) >= NSMaxY(inner);
+}
+
+// A rectangle or round-cornered rectangle stroked with width w is the ring between its outlines
+// grown and shrunk by w/2, and filling that ring is much cheaper than stroking. Other paths,
+// and hairlines, return nothing.
+std::optional<PathGeometry> strokeAsRing(const PathGeometry& path, double w) {
+    bool rect = path.shape == PathGeometry::Shape::Rect;
+    bool round = path.shape == PathGeometry::Shape::RoundedRect && path.xRadius == path.yRadius;
+    if (!(rect || round) || !(w > 0)) return std::nullopt;
+    double r = round ? path.xRadius : 0;
+    PathGeometry ring = PathGeometry::roundedRectangle(NSInsetRect(path.rect, -w / 2, -w / 2), r + w / 2, r + w / 2);
+    if (rect) ring = PathGeometry::rectangle(NSInsetRect(path.rect, -w / 2, -w / 2));
+    PathGeometry inner = PathGeometry::roundedRectangle(NSInsetRect(path.rect, w / 2, w / 2), r - w / 2, r - w / 2);
+    ring.elements.insert(ring.elements.end(), inner.elements.begin(), inner.elements.end());
+    ring.shape = PathGeometry::Shape::Other;
+    return ring;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
-                                                        data + length);
+    auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -76,14 +98,22 @@ bool ImageGraphicsContext::ready() const {
     return pixelWidth_ > 0 && pixelHeight_ > 0 && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
-// Context points (origin bottom-left, y up) to pixels (origin top-left, y down), after the
-// context's transform. False when the transform cannot be drawn with (degenerate or not finite):
-// handing that to cairo would put it into a permanent error state.
-bool ImageGraphicsContext::applyTransform() const {
+// Context points (origin bottom-left, y up) onto pixels (origin top-left, y down).
+void ImageGraphicsContext::useContextSpace() const {
+    double s = backingScaleFactor();
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, s, 0, 0, -s, 0, pixelHeight_);
+    cairo_set_matrix(cr_, &base);
+}
+
+// The user space of the drawing: the context's transform, then context space. False when the
+// transform cannot be drawn with (degenerate or not finite): handing that to cairo would put it
+// into a permanent error state.
+bool ImageGraphicsContext::useUserSpace() const {
     const NSAffineTransform& t = transform();
+    double s = backingScaleFactor();
     cairo_matrix_t user, base, full;
     cairo_matrix_init(&user, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
-    double s = backingScaleFactor();
     cairo_matrix_init(&base, s, 0, 0, -s, 0, pixelHeight_);
     cairo_matrix_multiply(&full, &user, &base);
     cairo_matrix_t check = full;
@@ -92,9 +122,9 @@ bool ImageGraphicsContext::applyTransform() const {
     return true;
 }
 
-void ImageGraphicsContext::appendPath(const PathGeometry& userPath) const {
+void ImageGraphicsContext::appendPath(const PathGeometry& path) const {
     cairo_new_path(cr_);
-    for (const PathElement& e : userPath.elements) {
+    for (const PathElement& e : path.elements) {
         switch (e.type) {
         case PathElement::Type::MoveTo: cairo_move_to(cr_, e.points[0].x, e.points[0].y); break;
         case PathElement::Type::LineTo: cairo_line_to(cr_, e.points[0].x, e.points[0].y); break;
@@ -104,6 +134,55 @@ void ImageGraphicsContext::appendPath(const PathGeometry& userPath) const {
             break;
         case PathElement::Type::ClosePath: cairo_close_path(cr_); break;
         }
+    }
+}
+
+// The clip is kept in the graphics state and applied to each drawing on its own, leaving out
+// rectangles that hold the whole drawing (a view clipped to its bounds, mostly): cairo's clip
+// to a curved path is far dearer than the fill itself.
+std::vector<const PathGeometry*> ImageGraphicsContext::clipPathsCutting(NSRect bounds) const {
+    std::vector<const PathGeometry*> cutting;
+    for (const PathGeometry& clip : state().clip)
+        if (!(clip.shape == PathGeometry::Shape::Rect && contains(clip.rect, bounds))) cutting.push_back(&clip);
+    return cutting;
+}
+
+void ImageGraphicsContext::applyClip(const std::vector<const PathGeometry*>& clip) const {
+    if (clip.empty()) return;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr_, &saved);
+    useContextSpace();
+    for (const PathGeometry* path : clip) {
+        appendPath(*path);
+        cairo_clip(cr_);
+    }
+    cairo_set_matrix(cr_, &saved);
+}
+
+void ImageGraphicsContext::fillShape(PathGeometry shape, const SourceSetter& setSource, NSCompositingOperation op,
+                                     double alpha, bool evenOdd) {
+    NSRect bounds = shape.bounds();
+    if (!ready() || isClippedAway(bounds)) return;
+    auto clip = clipPathsCutting(bounds);
+    // A rectangle painted over one clip path only shows where that path is: fill the path.
+    if (clip.size() == 1 && !evenOdd && shape.shape == PathGeometry::Shape::Rect &&
+        contains(shape.rect, clip[0]->bounds())) {
+        shape = *clip[0];
+        clip.clear();
+    }
+    CairoSaved saved(cr_);
+    applyClip(clip);
+    useContextSpace();
+    appendPath(shape);
+    if (evenOdd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    if (!setSource()) return;
+    cairo_set_operator(cr_, cairoOperator(op));
+    if (op == NSCompositeSourceOver && alpha >= 1) {
+        cairo_fill(cr_);
+    } else {
+        // Every operation stays inside the shape, also those that cairo would apply beyond it.
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
     }
 }
 
@@ -118,12 +197,7 @@ bool ImageGraphicsContext::setSourceColor(const NSColor& color) const {
     const NSImage& image = *color.patternImage();
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
     if (!rep || NSIsEmptyRect({{0, 0}, image.size()})) return false;
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr_, &saved);
-    double s = backingScaleFactor();
-    cairo_matrix_t base;
-    cairo_matrix_init(&base, s, 0, 0, -s, 0, pixelHeight_);
-    cairo_set_matrix(cr_, &base);
+    useContextSpace();
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface.get());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // Context points to the bitmap's pixels, its top row at the top of each tile.
@@ -133,68 +207,35 @@ bool ImageGraphicsContext::setSourceColor(const NSColor& color) const {
     cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_set_source(cr_, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_set_matrix(cr_, &saved);
     return true;
 }
 
-void ImageGraphicsContext::deviceFill(const PathGeometry& userPath, const NSColor& color, NSCompositingOperation op) {
-    if (!ready() || isClippedAway(userPath.bounds())) return;
-    CairoSaved saved(cr_);
-    if (!applyTransform()) return;
-    appendPath(userPath);
-    if (!setSourceColor(color)) return;
-    cairo_set_operator(cr_, cairoOperator(op));
-    if (op == NSCompositeSourceOver) {
-        cairo_fill(cr_);
-    } else {
-        // Every operation stays inside the shape, also those that cairo would apply beyond it.
-        cairo_clip(cr_);
-        cairo_paint(cr_);
-    }
-}
-
-void ImageGraphicsContext::deviceStroke(const PathGeometry& userPath, double lineWidth, const NSColor& color) {
-    NSRect reach = NSInsetRect(userPath.bounds(), -lineWidth / 2 - 1, -lineWidth / 2 - 1);
-    if (!ready() || isClippedAway(reach)) return;
-    CairoSaved saved(cr_);
-    if (!applyTransform()) return;
-    if (lineWidth <= 0) {  // the thinnest line the device can show
-        double dx = 1, dy = 0;
-        cairo_device_to_user_distance(cr_, &dx, &dy);
-        lineWidth = std::hypot(dx, dy);
-    }
-    appendPath(userPath);
-    if (!setSourceColor(color)) return;
-    cairo_set_line_width(cr_, lineWidth);
-    cairo_stroke(cr_);
-}
-
-void ImageGraphicsContext::deviceClip(const PathGeometry& userPath) {
-    if (!ready()) return;
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr_, &saved);
-    if (applyTransform())
-        appendPath(userPath);
-    else
-        cairo_new_path(cr_);  // a degenerate space clips everything away
-    cairo_clip(cr_);
-    cairo_set_matrix(cr_, &saved);
-}
-
-void ImageGraphicsContext::deviceGradient(const NSGradient& gradient, const PathGeometry& userArea,
-                                          NSRect gradientRect, double angle) {
-    if (!ready() || isClippedAway(userArea.bounds())) return;
-    CairoSaved saved(cr_);
-    if (!applyTransform()) return;
-    appendPath(userArea);
-    cairo_clip(cr_);
-    // The gradient line runs through the rectangle's centre at the angle, just long enough that
-    // the first and last colours reach the farthest corners.
+// The gradient line runs through the rectangle's centre at the angle, just long enough that the
+// first and last colours reach the farthest corners. `box` is what will be filled, in context
+// coordinates; gradients that fit a small box come from the cache.
+bool ImageGraphicsContext::setSourceGradient(const NSGradient& gradient, NSRect gradientRect, double angle,
+                                             NSRect box) const {
     double radians = angle * std::numbers::pi / 180.0;
     double dx = std::cos(radians), dy = std::sin(radians);
     double half = (std::abs(gradientRect.size.width * dx) + std::abs(gradientRect.size.height * dy)) / 2;
-    double cx = NSMidX(gradientRect), cy = NSMidY(gradientRect);
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half);
+    NSPoint start = transform().transformPoint({NSMidX(gradientRect) - dx * half, NSMidY(gradientRect) - dy * half});
+    NSPoint end = transform().transformPoint({NSMidX(gradientRect) + dx * half, NSMidY(gradientRect) + dy * half});
+
+    // In pixels: the box's whole pixels, and the gradient line relative to its top-left one.
+    double s = backingScaleFactor();
+    double left = std::floor(std::max(0.0, NSMinX(box) * s)), top = std::floor(std::max(0.0, pixelHeight_ - NSMaxY(box) * s));
+    double right = std::ceil(std::min(double(pixelWidth_), NSMaxX(box) * s));
+    double bottom = std::ceil(std::min(double(pixelHeight_), pixelHeight_ - NSMinY(box) * s));
+    auto key = GradientCache::keyFor(gradient, start.x * s - left, pixelHeight_ - start.y * s - top, end.x * s - left,
+                                     pixelHeight_ - end.y * s - top, int(right - left), int(bottom - top));
+    if (auto bitmap = GradientCache::bitmap(key)) {
+        cairo_identity_matrix(cr_);
+        cairo_set_source_surface(cr_, bitmap.get(), left, top);
+        useContextSpace();
+        return true;
+    }
+    useContextSpace();
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     for (const GradientStop& stop : gradient.stops()) {
         const NSColor& c = *stop.color;
         cairo_pattern_add_color_stop_rgba(pattern, stop.location, c.redComponent(), c.greenComponent(),
@@ -203,28 +244,52 @@ void ImageGraphicsContext::deviceGradient(const NSGradient& gradient, const Path
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr_, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_paint(cr_);
+    return true;
+}
+
+void ImageGraphicsContext::deviceFill(const PathGeometry& userPath, const NSColor& color, NSCompositingOperation op) {
+    fillShape(userPath.transformed(transform()), [&] { return setSourceColor(color); }, op);
+}
+
+void ImageGraphicsContext::deviceStroke(const PathGeometry& userPath, double lineWidth, const NSColor& color) {
+    if (auto ring = strokeAsRing(userPath, lineWidth)) {
+        fillShape(ring->transformed(transform()), [&] { return setSourceColor(color); }, NSCompositeSourceOver, 1, true);
+        return;
+    }
+    NSRect reach = transform().transformRect(NSInsetRect(userPath.bounds(), -lineWidth / 2 - 1, -lineWidth / 2 - 1));
+    if (!ready() || isClippedAway(reach)) return;
+    CairoSaved saved(cr_);
+    applyClip(clipPathsCutting(reach));
+    if (!useUserSpace()) return;
+    if (lineWidth <= 0) {  // the thinnest line the device can show
+        double dx = 1, dy = 0;
+        cairo_device_to_user_distance(cr_, &dx, &dy);
+        lineWidth = std::hypot(dx, dy);
+    }
+    appendPath(userPath);
+    if (!setSourceColor(color)) return;
+    useUserSpace();
+    cairo_set_line_width(cr_, lineWidth);
+    cairo_stroke(cr_);
+}
+
+void ImageGraphicsContext::deviceClip(const PathGeometry&) {
+    // Kept in the graphics state; each drawing applies the clip it needs (see clipPathsCutting).
+}
+
+void ImageGraphicsContext::deviceGradient(const NSGradient& gradient, const PathGeometry& userArea,
+                                          NSRect gradientRect, double angle) {
+    PathGeometry area = userArea.transformed(transform());
+    NSRect box = NSIntersectionRect(area.bounds(), clipBounds());
+    fillShape(std::move(area), [&] { return setSourceGradient(gradient, gradientRect, angle, box); },
+              NSCompositeSourceOver);
 }
 
 void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                                        double fraction) {
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
     NSSize size = image.size();
-    if (!ready() || !rep || NSIsEmptyRect({{0, 0}, size}) || isClippedAway(rect)) return;
-    if (fraction <= 0 && op == NSCompositeSourceOver) return;
-    CairoSaved saved(cr_);
-    if (!applyTransform()) return;
-    cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_clip(cr_);
-    // Into a space whose origin is the top-left of fromRect in the image, y down, in image points.
-    double sx = rect.size.width / fromRect.size.width, sy = rect.size.height / fromRect.size.height;
-    if (isFlipped()) {
-        cairo_translate(cr_, rect.origin.x, rect.origin.y);
-        cairo_scale(cr_, sx, sy);
-    } else {
-        cairo_translate(cr_, rect.origin.x, NSMaxY(rect));
-        cairo_scale(cr_, sx, -sy);
-    }
+    if (!rep || NSIsEmptyRect({{0, 0}, size}) || (fraction <= 0 && op == NSCompositeSourceOver)) return;
     // Only the pixels inside fromRect are sampled, edges padded, so neither the rest of the
     // image nor transparency bleeds into a scaled drawing.
     double pixelsX = rep->pixelWidth() / size.width, pixelsY = rep->pixelHeight() / size.height;
@@ -233,22 +298,39 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
     double x1 = std::min(double(rep->pixelWidth()), std::ceil(left + fromRect.size.width * pixelsX));
     double y1 = std::min(double(rep->pixelHeight()), std::ceil(top + fromRect.size.height * pixelsY));
     if (x1 <= x0 || y1 <= y0) return;
-    cairo_scale(cr_, 1 / pixelsX, 1 / pixelsY);
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(rep->surface.get(), x0, y0, x1 - x0, y1 - y0);
-    cairo_set_source_surface(cr_, part, x0 - left, y0 - top);
-    cairo_surface_destroy(part);
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr_, cairoOperator(op));
-    cairo_paint_with_alpha(cr_, fraction);
+
+    auto setSource = [&] {
+        if (!useUserSpace()) return false;
+        // From the top-left of fromRect in the image, y down, in the bitmap's pixels.
+        double sx = rect.size.width / fromRect.size.width, sy = rect.size.height / fromRect.size.height;
+        if (isFlipped()) {
+            cairo_translate(cr_, rect.origin.x, rect.origin.y);
+            cairo_scale(cr_, sx, sy);
+        } else {
+            cairo_translate(cr_, rect.origin.x, NSMaxY(rect));
+            cairo_scale(cr_, sx, -sy);
+        }
+        cairo_scale(cr_, 1 / pixelsX, 1 / pixelsY);
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(rep->surface.get(), x0, y0, x1 - x0, y1 - y0);
+        cairo_set_source_surface(cr_, part, x0 - left, y0 - top);
+        cairo_surface_destroy(part);
+        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+        useContextSpace();
+        return true;
+    };
+    if (!useUserSpace()) return;
+    fillShape(PathGeometry::rectangle(rect).transformed(transform()), setSource, op, fraction);
 }
 
 void ImageGraphicsContext::deviceText(const TextLayout& layout, NSRect rect, bool clip) {
     // Unclipped glyphs may overhang their rectangle a little (italics, accents).
     double overhang = clip ? 0 : layout.size().height;
-    if (!ready() || isClippedAway(NSInsetRect(rect, -overhang, -overhang))) return;
+    NSRect reach = transform().transformRect(NSInsetRect(rect, -overhang, -overhang));
+    if (!ready() || isClippedAway(reach)) return;
     CairoSaved saved(cr_);
-    if (!applyTransform()) return;
+    applyClip(clipPathsCutting(reach));
+    if (!useUserSpace()) return;
     if (clip) {
         cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr_);
@@ -261,14 +343,6 @@ void ImageGraphicsContext::deviceText(const TextLayout& layout, NSRect rect, boo
     }
     cairo_move_to(cr_, 0, 0);
     pango_cairo_show_layout(cr_, layout.pangoLayout());
-}
-
-void ImageGraphicsContext::deviceSave() {
-    if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) cairo_save(cr_);
-}
-
-void ImageGraphicsContext::deviceRestore() {
-    if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) cairo_restore(cr_);
 }
 
 ImageGraphicsContext::Pixel ImageGraphicsContext::pixel(int x, int y) const {

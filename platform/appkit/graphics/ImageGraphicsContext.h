@@ -6,6 +6,7 @@
 #include "platform/appkit/graphics/NSImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,14 +52,23 @@ protected:
     void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                      double fraction) override;
     void deviceText(const TextLayout& layout, NSRect rect, bool clip) override;
-    void deviceSave() override;
-    void deviceRestore() override;
 
 private:
+    // Sets cairo's source for a fill; false when there is nothing to draw with.
+    using SourceSetter = std::function<bool()>;
+
     bool ready() const;
-    bool applyTransform() const;
-    void appendPath(const PathGeometry& userPath) const;
+    void useContextSpace() const;
+    bool useUserSpace() const;
+    void appendPath(const PathGeometry& path) const;
+    // The clip paths that cut into a drawing with these bounds (context coordinates).
+    std::vector<const PathGeometry*> clipPathsCutting(NSRect bounds) const;
+    void applyClip(const std::vector<const PathGeometry*>& clip) const;
+    // Fills a shape given in context coordinates under the current clip.
+    void fillShape(PathGeometry shape, const SourceSetter& setSource, NSCompositingOperation op, double alpha = 1,
+                   bool evenOdd = false);
     bool setSourceColor(const NSColor& color) const;
+    bool setSourceGradient(const NSGradient& gradient, NSRect gradientRect, double angle, NSRect box) const;
 
     int pixelWidth_, pixelHeight_;
     cairo_surface_t* surface_ = nullptr;

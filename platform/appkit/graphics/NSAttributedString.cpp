@@ -84,25 +84,25 @@ void NSAttributedString::mergeRuns() {
     runs_ = std::move(merged);
 }
 
-NSSize NSAttributedString::size() const { return TextLayout(*this, std::nullopt).size(); }
+NSSize NSAttributedString::size() const { return TextLayout::make(*this, std::nullopt)->size(); }
 
 NSRect NSAttributedString::boundingRectWithSize(NSSize size) const {
     std::optional<double> width;
     if (size.width > 0) width = size.width;
-    return {{0, 0}, TextLayout(*this, width).size()};
+    return {{0, 0}, TextLayout::make(*this, width)->size()};
 }
 
 void NSAttributedString::drawInRect(NSRect rect) const {
     auto* context = NSGraphicsContext::currentContext();
     if (!context || NSIsEmptyRect(rect) || length_ == 0) return;
-    context->drawText(TextLayout(*this, rect.size.width), rect, true);
+    context->drawText(*TextLayout::make(*this, rect.size.width), rect, true);
 }
 
 void NSAttributedString::drawAtPoint(NSPoint point) const {
     auto* context = NSGraphicsContext::currentContext();
     if (!context || length_ == 0) return;
-    TextLayout layout(*this, std::nullopt);
-    context->drawText(layout, {point, layout.size()}, false);
+    auto layout = TextLayout::make(*this, std::nullopt);
+    context->drawText(*layout, {point, layout->size()}, false);
 }
 
 template <class Edit>

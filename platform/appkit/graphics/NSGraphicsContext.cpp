@@ -49,16 +49,12 @@ NSGraphicsContext::NSGraphicsContext(NSSize size, double scale)
     state_.clipBounds = {{0, 0}, size_};
 }
 
-void NSGraphicsContext::save() {
-    stack_.push_back(state_);
-    deviceSave();
-}
+void NSGraphicsContext::save() { stack_.push_back(state_); }
 
 void NSGraphicsContext::restore() {
     if (stack_.empty()) return;
     state_ = std::move(stack_.back());
     stack_.pop_back();
-    deviceRestore();
 }
 
 void NSGraphicsContext::setTransform(const NSAffineTransform& t) { state_.transform = t; }
@@ -83,9 +79,8 @@ NSRect NSGraphicsContext::clipBoundsInUserSpace() const {
     return toUser.transformRect(state_.clipBounds);
 }
 
-bool NSGraphicsContext::isClippedAway(NSRect userBounds) const {
-    if (!finite(state_.transform) || !finite(userBounds)) return true;
-    NSRect bounds = state_.transform.transformRect(userBounds);
+bool NSGraphicsContext::isClippedAway(NSRect bounds) const {
+    if (!finite(bounds)) return true;
     const NSRect& clip = state_.clipBounds;
     return !(NSMaxX(bounds) > NSMinX(clip) && NSMinX(bounds) < NSMaxX(clip) && NSMaxY(bounds) > NSMinY(clip) &&
              NSMinY(bounds) < NSMaxY(clip));

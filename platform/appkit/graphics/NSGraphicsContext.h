@@ -109,12 +109,10 @@ protected:
     virtual void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                              double fraction) = 0;
     virtual void deviceText(const TextLayout& layout, NSRect rect, bool clip) = 0;
-    virtual void deviceSave() {}
-    virtual void deviceRestore() {}
 
-    // True when nothing drawn inside these user-space bounds could show (outside the clip, or an
-    // empty clip), so a primitive can be skipped.
-    bool isClippedAway(NSRect userBounds) const;
+    // True when nothing drawn inside these bounds (in context coordinates) could show: outside
+    // the clip, an empty clip, or bounds that are not finite.
+    bool isClippedAway(NSRect contextBounds) const;
 
 private:
     NSSize size_;

@@ -3,6 +3,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <list>
+#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -63,14 +65,39 @@ double alignmentFactor(NSTextAlignment a) {
     }
 }
 
+// Everything a layout depends on, as bytes: the text, the width and each run's range and the
+// values (not the identities) of its attributes, so a title copied anew for every drawing still
+// finds its layout.
+std::string cacheKey(const NSAttributedString& text, std::optional<double> width) {
+    std::string key = text.string();
+    auto put = [&key](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(width.value_or(-1.0));
+    for (const NSAttributedString::Run& run : text.runs()) {
+        ResolvedTextAttributes a = ResolvedTextAttributes::from(run.attributes);
+        put(run.range.location);
+        put(run.range.length);
+        key += a.font->familyName();
+        put(a.font->pointSize());
+        put(char(a.font->isBold() * 2 + a.font->isItalic()));
+        put(a.color->redComponent());
+        put(a.color->greenComponent());
+        put(a.color->blueComponent());
+        put(a.color->alphaComponent());
+        put(a.paragraphStyle->alignment());
+        put(a.paragraphStyle->lineBreakMode());
+    }
+    return key;
+}
+
 NSRect fromPango(const PangoRectangle& r) {
     return {{double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE},
             {double(r.width) / PANGO_SCALE, double(r.height) / PANGO_SCALE}};
 }
 }  // namespace
 
-TextLayout::TextLayout(const NSAttributedString& text, std::optional<double> width)
-    : text_(text), layout_(pango_layout_new(textContext())) {
+TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> textCopy, std::optional<double> width)
+    : text_(std::move(textCopy)), layout_(pango_layout_new(textContext())) {
+    const NSAttributedString& text = *text_;
     const std::string& s = text.string();
     pango_layout_set_text(layout_, s.data(), int(s.size()));
 
@@ -119,6 +146,26 @@ TextLayout::TextLayout(const NSAttributedString& text, std::optional<double> wid
 
 TextLayout::~TextLayout() { g_object_unref(layout_); }
 
+std::shared_ptr<const TextLayout> TextLayout::make(const NSAttributedString& text, std::optional<double> width) {
+    constexpr size_t kCapacity = 256;
+    using Entry = std::pair<std::string, std::shared_ptr<const TextLayout>>;
+    thread_local std::list<Entry> recent;  // most recently used first
+    thread_local std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
+    std::string key = cacheKey(text, width);
+    if (auto hit = byKey.find(key); hit != byKey.end()) {
+        recent.splice(recent.begin(), recent, hit->second);
+        return recent.front().second;
+    }
+    auto layout = std::make_shared<const TextLayout>(text.copy(), width);
+    recent.emplace_front(key, layout);
+    byKey[std::move(key)] = recent.begin();
+    if (recent.size() > kCapacity) {
+        byKey.erase(recent.back().first);
+        recent.pop_back();
+    }
+    return layout;
+}
+
 std::vector<TextLayout::RunBox> TextLayout::runBoxes() const {
     std::vector<RunBox> boxes;
     PangoLayoutIter* iter = pango_layout_get_iter(layout_);
@@ -147,5 +194,5 @@ std::vector<TextLayout::RunBox> TextLayout::runBoxes() const {
 
 std::string TextLayout::runText(size_t runIndex) const {
     if (runIndex >= runStartBytes_.size()) return {};
-    return text_.string().substr(runStartBytes_[runIndex], runEndBytes_[runIndex] - runStartBytes_[runIndex]);
+    return text_->string().substr(runStartBytes_[runIndex], runEndBytes_[runIndex] - runStartBytes_[runIndex]);
 }

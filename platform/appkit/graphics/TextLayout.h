@@ -1,9 +1,11 @@
 #pragma once
 // Text laid out by pango for measuring and drawing: an attributed string turned into a
 // PangoLayout with its fonts, colours and paragraph style, without hinting, so sizes in points
-// are the same at every scale and in both kinds of context.
+// are the same at every scale and in both kinds of context. Layouts are kept per thread by what
+// they show, since controls measure and draw the same titles over and over.
 #include "platform/appkit/graphics/NSAttributedString.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +16,14 @@ class TextLayout {
 public:
     // With a width the text wraps (or truncates) there and is aligned within it; without one it
     // is laid out on unlimited width and alignment has no room to act.
-    TextLayout(const NSAttributedString& text, std::optional<double> width);
+    static std::shared_ptr<const TextLayout> make(const NSAttributedString& text, std::optional<double> width);
+
+    TextLayout(std::shared_ptr<const NSAttributedString> text, std::optional<double> width);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
-    const NSAttributedString& text() const { return text_; }
+    const NSAttributedString& text() const { return *text_; }
     PangoLayout* pangoLayout() const { return layout_; }
     // The logical size (advance widths and line heights) in points; zero for empty text.
     NSSize size() const { return size_; }
@@ -38,7 +42,7 @@ public:
     std::string runText(size_t runIndex) const;
 
 private:
-    const NSAttributedString& text_;
+    std::shared_ptr<const NSAttributedString> text_;
     PangoLayout* layout_ = nullptr;
     NSSize size_{};
     NSTextAlignment alignment_ = NSTextAlignmentNatural;

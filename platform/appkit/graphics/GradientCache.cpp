@@ -1,0 +1,60 @@
+#include "platform/appkit/graphics/GradientCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <list>
+
+namespace {
+constexpr size_t kCapacity = 32;
+
+struct Entry {
+    GradientCache::Key key;
+    std::shared_ptr<cairo_surface_t> surface;
+};
+
+std::shared_ptr<cairo_surface_t> render(const GradientCache::Key& key) {
+    bool opaque = std::all_of(key.stops.begin(), key.stops.end(), [](const auto& s) { return s[3] >= 1.0; });
+    cairo_surface_t* surface =
+        cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, key.width, key.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(key.x0, key.y0, key.x1, key.y1);
+    for (const auto& s : key.stops) cairo_pattern_add_color_stop_rgba(pattern, s[4], s[0], s[1], s[2], s[3]);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return {surface, cairo_surface_destroy};
+}
+}  // namespace
+
+GradientCache::Key GradientCache::keyFor(const NSGradient& gradient, double x0, double y0, double x1, double y1,
+                                         int width, int height) {
+    Key key{{}, x0, y0, x1, y1, width, height};
+    for (const GradientStop& stop : gradient.stops()) {
+        const NSColor& c = *stop.color;
+        key.stops.push_back({c.redComponent(), c.greenComponent(), c.blueComponent(), c.alphaComponent(), stop.location});
+    }
+    return key;
+}
+
+std::shared_ptr<cairo_surface_t> GradientCache::bitmap(const Key& key) {
+    if (key.width <= 0 || key.height <= 0 || key.width * key.height > kMaxPixels) return nullptr;
+    thread_local std::list<Entry> entries;  // most recently used first
+    auto hit = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
+    if (hit != entries.end()) {
+        entries.splice(entries.begin(), entries, hit);
+        return entries.front().surface;
+    }
+    auto surface = render(key);
+    if (!surface) return nullptr;
+    entries.push_front({key, surface});
+    if (entries.size() > kCapacity) entries.pop_back();
+    return surface;
+}

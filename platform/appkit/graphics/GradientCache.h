@@ -1,0 +1,29 @@
+#pragma once
+// Linear gradients rendered once into bitmaps and reused. A keyboard draws the same gradients
+// into every key, and copying a stored bitmap costs a fraction of computing the gradient for
+// each pixel again. Per thread; the most recently used bitmaps are kept.
+#include "platform/appkit/graphics/NSGradient.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+class GradientCache {
+public:
+    // A gradient in a box of pixels: its stops (red, green, blue, alpha, location) and its line
+    // from (x0, y0) to (x1, y1), relative to the box's top-left pixel.
+    struct Key {
+        std::vector<std::array<double, 5>> stops;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int width = 0, height = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    static Key keyFor(const NSGradient& gradient, double x0, double y0, double x1, double y1, int width, int height);
+    // The bitmap for the key, made on first use; nullptr when it could not be made.
+    static std::shared_ptr<cairo_surface_t> bitmap(const Key& key);
+    // Bitmaps larger than this many pixels are not worth keeping; such gradients are drawn directly.
+    static constexpr int kMaxPixels = 256 * 256;
+};
