@@ -215,7 +215,9 @@ std::shared_ptr<NSObject> NibReader::resolve(const std::string& ref, const std::
     }
     if (ref == kApplication) return NSApplication::sharedApplicationShared();
     if (ref == kDelegate) {
-        if (!applicationDelegateRef_.empty()) return resolve(applicationDelegateRef_, label);
+        // The delegate this file gives the application, unless that is "delegate" itself.
+        if (!applicationDelegateRef_.empty() && applicationDelegateRef_ != kDelegate)
+            return resolve(applicationDelegateRef_, label);
         auto delegate = NSApplication::sharedApplication()->delegate();
         if (!delegate) fail(label, "refers to the application's delegate, but there is none");
         return delegate;
