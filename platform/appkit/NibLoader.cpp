@@ -37,43 +37,43 @@ std::string classOf(const NSObject* object) { return object ? object->className(
 
 }  // namespace
 
-// --- NibSpec ---------------------------------------------------------------------------------
+// --- NibEntry ---------------------------------------------------------------------------------
 
-NibSpec::NibSpec(const json& json, std::string label) : json_(json), label_(std::move(label)) {
+NibEntry::NibEntry(const json& json, std::string label) : json_(json), label_(std::move(label)) {
     if (!json_.is_object()) fail("is not a JSON object");
 }
 
-const json* NibSpec::take(const char* key) {
+const json* NibEntry::take(const char* key) {
     auto it = json_.find(key);
     if (it == json_.end()) return nullptr;
     used_.insert(key);
     return &*it;
 }
 
-void NibSpec::fail(const std::string& problem) const { throw NibLoadFailure{label_ + ": " + problem}; }
+void NibEntry::fail(const std::string& problem) const { throw NibLoadFailure{label_ + ": " + problem}; }
 
-std::optional<std::string> NibSpec::string(const char* key) {
+std::optional<std::string> NibEntry::string(const char* key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (!v->is_string()) fail(inQuotes(key) + " must be a string");
     return v->get<std::string>();
 }
 
-std::optional<bool> NibSpec::boolean(const char* key) {
+std::optional<bool> NibEntry::boolean(const char* key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (!v->is_boolean()) fail(inQuotes(key) + " must be true or false");
     return v->get<bool>();
 }
 
-std::optional<double> NibSpec::number(const char* key) {
+std::optional<double> NibEntry::number(const char* key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (!v->is_number()) fail(inQuotes(key) + " must be a number");
     return v->get<double>();
 }
 
-std::optional<long> NibSpec::integer(const char* key) {
+std::optional<long> NibEntry::integer(const char* key) {
     auto n = number(key);
     if (!n) return std::nullopt;
     if (!(std::fabs(*n) < 9e15) || std::trunc(*n) != *n) fail(inQuotes(key) + " must be an integer");
@@ -92,7 +92,7 @@ std::vector<double> numbersOf(const json& v) {
 }
 }  // namespace
 
-std::optional<NSRect> NibSpec::rect(const char* key) {
+std::optional<NSRect> NibEntry::rect(const char* key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     auto n = numbersOf(*v);
@@ -100,7 +100,7 @@ std::optional<NSRect> NibSpec::rect(const char* key) {
     return NSMakeRect(n[0], n[1], n[2], n[3]);
 }
 
-std::optional<NSSize> NibSpec::size(const char* key) {
+std::optional<NSSize> NibEntry::size(const char* key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     auto n = numbersOf(*v);
@@ -108,7 +108,7 @@ std::optional<NSSize> NibSpec::size(const char* key) {
     return NSMakeSize(n[0], n[1]);
 }
 
-std::optional<long> NibSpec::named(const char* key, const std::map<std::string, long>& names, bool numbers) {
+std::optional<long> NibEntry::named(const char* key, const std::map<std::string, long>& names, bool numbers) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (numbers && v->is_number_integer()) return v->get<long>();
@@ -120,7 +120,7 @@ std::optional<long> NibSpec::named(const char* key, const std::map<std::string, 
     fail(inQuotes(key) + " must be a name" + (numbers ? " or an integer" : ""));
 }
 
-std::optional<unsigned long> NibSpec::mask(const char* key, const std::map<std::string, unsigned long>& names) {
+std::optional<unsigned long> NibEntry::mask(const char* key, const std::map<std::string, unsigned long>& names) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (v->is_number_unsigned()) return v->get<unsigned long>();
@@ -134,7 +134,7 @@ std::optional<unsigned long> NibSpec::mask(const char* key, const std::map<std::
     return mask;
 }
 
-std::shared_ptr<NSColor> NibSpec::color(const char* key) {
+std::shared_ptr<NSColor> NibEntry::color(const char* key) {
     const json* v = take(key);
     if (!v) return nullptr;
     auto n = numbersOf(*v);
@@ -143,13 +143,13 @@ std::shared_ptr<NSColor> NibSpec::color(const char* key) {
     fail(inQuotes(key) + " must be [white, alpha] or [red, green, blue, alpha]");
 }
 
-const json* NibSpec::array(const char* key) {
+const json* NibEntry::array(const char* key) {
     const json* v = take(key);
     if (v && !v->is_array()) fail(inQuotes(key) + " must be a list");
     return v;
 }
 
-void NibSpec::finish() const {
+void NibEntry::finish() const {
     for (auto it = json_.begin(); it != json_.end(); ++it)
         if (!used_.count(it.key())) fail("unknown attribute " + inQuotes(it.key()));
 }
@@ -165,26 +165,26 @@ void NibReader::fail(const std::string& label, const std::string& problem) const
 
 std::shared_ptr<NSObject> NibReader::build(const json& json, const std::string& defaultClass, const char* kind,
                                            Fits fits, std::function<std::shared_ptr<NSObject>()> make) {
-    NibSpec spec(json, "object #" + std::to_string(order_.size() + 1));
-    std::string className = spec.string("class").value_or(defaultClass);
-    if (className.empty()) spec.fail("has no \"class\"");
-    auto id = spec.string("id");
-    spec.setLabel((id ? "object " + inQuotes(*id) : spec.label()) + " (" + className + ")");
+    NibEntry entry(json, "object #" + std::to_string(order_.size() + 1));
+    std::string className = entry.string("class").value_or(defaultClass);
+    if (className.empty()) entry.fail("has no \"class\"");
+    auto id = entry.string("id");
+    entry.setLabel((id ? "object " + inQuotes(*id) : entry.label()) + " (" + className + ")");
 
-    if (!ClassRegistry::shared().find(className)) spec.fail("unknown class " + inQuotes(className));
+    if (!ClassRegistry::shared().find(className)) entry.fail("unknown class " + inQuotes(className));
     std::shared_ptr<NSObject> object = make ? make() : ClassRegistry::shared().make(className);
-    if (!object) spec.fail("class " + inQuotes(className) + " cannot be made");
-    if (!object->isKindOfClass(className) && !make) spec.fail("class " + inQuotes(className) + " made something else");
-    if (fits && !fits(object.get())) spec.fail("a " + className + " cannot be a " + kind);
+    if (!object) entry.fail("class " + inQuotes(className) + " cannot be made");
+    if (!object->isKindOfClass(className) && !make) entry.fail("class " + inQuotes(className) + " made something else");
+    if (fits && !fits(object.get())) entry.fail("a " + className + " cannot be a " + kind);
 
     if (id) {
-        if (isReserved(*id)) spec.fail("the id " + inQuotes(*id) + " is reserved");
-        if (!ids_.emplace(*id, object).second) spec.fail("the id " + inQuotes(*id) + " is used twice");
+        if (isReserved(*id)) entry.fail("the id " + inQuotes(*id) + " is reserved");
+        if (!ids_.emplace(*id, object).second) entry.fail("the id " + inQuotes(*id) + " is used twice");
     }
     order_.push_back(object);
-    readOutlets(spec.take("outlets"), "", object, spec.label());
-    applyNibAttributes(*object, spec, *this);
-    spec.finish();
+    readOutlets(entry.take("outlets"), "", object, entry.label());
+    applyNibAttributes(*object, entry, *this);
+    entry.finish();
     return object;
 }
 
@@ -198,14 +198,14 @@ void NibReader::readOutlets(const json* outlets, const std::string& holderRef, c
     }
 }
 
-void NibReader::addTarget(NibSpec& spec,
+void NibReader::addTarget(NibEntry& entry,
                           std::function<void(const std::shared_ptr<NSObject>&, const std::string&)> connect) {
-    auto target = spec.string("target");
-    auto action = spec.string("action");
+    auto target = entry.string("target");
+    auto action = entry.string("action");
     if (!target && !action) return;
-    if (!action || action->empty()) spec.fail("a target needs an \"action\"");
-    if (!target) spec.fail("the action " + inQuotes(*action) + " needs a \"target\"");
-    targets_.push_back({*target, *action, spec.label(), std::move(connect)});
+    if (!action || action->empty()) entry.fail("a target needs an \"action\"");
+    if (!target) entry.fail("the action " + inQuotes(*action) + " needs a \"target\"");
+    targets_.push_back({*target, *action, entry.label(), std::move(connect)});
 }
 
 std::shared_ptr<NSObject> NibReader::resolve(const std::string& ref, const std::string& label) const {
@@ -240,20 +240,20 @@ LoadedInterface NibReader::load(const json& root) {
             fail("the file", "unknown entry " + inQuotes(it.key()));
 
     if (auto it = root.find(kFileOwner); it != root.end()) {
-        NibSpec spec(*it, "the file's owner");
-        if (!owner_) spec.fail("is missing: the file was loaded without one");
-        if (auto cls = spec.string("class"); cls && !owner_->isKindOfClass(*cls))
-            spec.fail("is a " + classOf(owner_.get()) + ", not a " + *cls);
-        readOutlets(spec.take("outlets"), kFileOwner, nullptr, spec.label());
-        spec.finish();
+        NibEntry entry(*it, "the file's owner");
+        if (!owner_) entry.fail("is missing: the file was loaded without one");
+        if (auto cls = entry.string("class"); cls && !owner_->isKindOfClass(*cls))
+            entry.fail("is a " + classOf(owner_.get()) + ", not a " + *cls);
+        readOutlets(entry.take("outlets"), kFileOwner, nullptr, entry.label());
+        entry.finish();
     }
     if (auto it = root.find(kApplication); it != root.end()) {
-        NibSpec spec(*it, "the application");
-        const json* outlets = spec.take("outlets");
-        readOutlets(outlets, kApplication, nullptr, spec.label());
+        NibEntry entry(*it, "the application");
+        const json* outlets = entry.take("outlets");
+        readOutlets(outlets, kApplication, nullptr, entry.label());
         if (outlets && outlets->contains(kDelegate) && (*outlets)[kDelegate].is_string())
             applicationDelegateRef_ = (*outlets)[kDelegate].get<std::string>();
-        spec.finish();
+        entry.finish();
     }
     LoadedInterface result;
     result.file = file_;

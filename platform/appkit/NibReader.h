@@ -26,13 +26,12 @@ struct NibLoadFailure {
 
 // The JSON object of one object of the file: typed reads that fail with the object's name, and
 // a check that every key was used.
-class NibSpec {
+class NibEntry {
 public:
-    NibSpec(const nlohmann::json& json, std::string label);
+    NibEntry(const nlohmann::json& json, std::string label);
 
     const std::string& label() const { return label_; }
     void setLabel(std::string label) { label_ = std::move(label); }
-    bool has(const char* key) const { return json_.contains(key); }
     // The raw value (marked as used), or nullptr when the key is missing.
     const nlohmann::json* take(const char* key);
 
@@ -74,7 +73,7 @@ public:
                                     Fits fits, std::function<std::shared_ptr<NSObject>()> make = nullptr);
 
     // Connections made after every object exists and every connection was checked.
-    void addTarget(NibSpec& spec, std::function<void(const std::shared_ptr<NSObject>&, const std::string&)> connect);
+    void addTarget(NibEntry& entry, std::function<void(const std::shared_ptr<NSObject>&, const std::string&)> connect);
     void orderFrontAfterLoad(const std::shared_ptr<NSWindow>& window) { windowsToShow_.push_back(window); }
     // After awakeFromNib: orders front the windows that the file marks visible.
     void showWindows() const;
@@ -113,4 +112,4 @@ private:
 };
 
 // Sets the attributes of every AppKit kind the object is and builds its children.
-void applyNibAttributes(NSObject& object, NibSpec& spec, NibReader& reader);
+void applyNibAttributes(NSObject& object, NibEntry& entry, NibReader& reader);

@@ -323,7 +323,7 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
     fillShape(PathGeometry::rectangle(rect).transformed(transform()), setSource, op, fraction);
 }
 
-void ImageGraphicsContext::deviceText(const TextLayout& layout, NSRect rect, bool clip) {
+void ImageGraphicsContext::deviceText(const NSAttributedString&, const TextLayout& layout, NSRect rect, bool clip) {
     // Unclipped glyphs may overhang their rectangle a little (italics, accents).
     double overhang = clip ? 0 : layout.size().height;
     NSRect reach = transform().transformRect(NSInsetRect(rect, -overhang, -overhang));

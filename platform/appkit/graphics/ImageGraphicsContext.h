@@ -51,7 +51,7 @@ protected:
                         double angle) override;
     void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                      double fraction) override;
-    void deviceText(const TextLayout& layout, NSRect rect, bool clip) override;
+    void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) override;
 
 private:
     // Sets cairo's source for a fill; false when there is nothing to draw with.

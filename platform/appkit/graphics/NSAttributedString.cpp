@@ -95,14 +95,14 @@ NSRect NSAttributedString::boundingRectWithSize(NSSize size) const {
 void NSAttributedString::drawInRect(NSRect rect) const {
     auto* context = NSGraphicsContext::currentContext();
     if (!context || NSIsEmptyRect(rect) || length_ == 0) return;
-    context->drawText(*TextLayout::make(*this, rect.size.width), rect, true);
+    context->drawText(*this, *TextLayout::make(*this, rect.size.width), rect, true);
 }
 
 void NSAttributedString::drawAtPoint(NSPoint point) const {
     auto* context = NSGraphicsContext::currentContext();
     if (!context || length_ == 0) return;
     auto layout = TextLayout::make(*this, std::nullopt);
-    context->drawText(*layout, {point, layout->size()}, false);
+    context->drawText(*this, *layout, {point, layout->size()}, false);
 }
 
 template <class Edit>

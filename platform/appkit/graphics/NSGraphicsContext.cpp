@@ -118,7 +118,7 @@ void NSGraphicsContext::drawImage(const NSImage& image, NSRect rect, NSRect from
     deviceImage(image, rect, fromRect, op, std::clamp(fraction, 0.0, 1.0));
 }
 
-void NSGraphicsContext::drawText(const TextLayout& layout, NSRect rect, bool clip) {
+void NSGraphicsContext::drawText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) {
     if (!finite(rect) || layout.size().width <= 0) return;
-    deviceText(layout, rect, clip);
+    deviceText(text, layout, rect, clip);
 }

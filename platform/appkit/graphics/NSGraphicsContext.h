@@ -20,6 +20,7 @@
 class NSBezierPath;
 class NSGradient;
 class NSImage;
+class NSAttributedString;
 class TextLayout;
 
 class NSGraphicsContext : public NSObject {
@@ -95,7 +96,7 @@ public:
     void drawImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op, double fraction);
     // The layout's top-left corner goes to the top-left of `rect` (its top edge is maxY unless
     // flipped); with `clip`, nothing outside `rect` is drawn.
-    void drawText(const TextLayout& layout, NSRect rect, bool clip);
+    void drawText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip);
 
 protected:
     NSGraphicsContext(NSSize size, double scale);
@@ -108,7 +109,7 @@ protected:
                                 double angle) = 0;
     virtual void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                              double fraction) = 0;
-    virtual void deviceText(const TextLayout& layout, NSRect rect, bool clip) = 0;
+    virtual void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) = 0;
 
     // True when nothing drawn inside these bounds (in context coordinates) could show: outside
     // the clip, an empty clip, or bounds that are not finite.

@@ -92,7 +92,7 @@ void RecordingGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NS
                                         op, fraction, rep ? rep->scale : 1.0, state().clip});
 }
 
-void RecordingGraphicsContext::deviceText(const TextLayout& layout, NSRect rect, bool clip) {
+void RecordingGraphicsContext::deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) {
     std::vector<PathGeometry> clipped = state().clip;
     if (clip) clipped.push_back(PathGeometry::rectangle(rect).transformed(transform()));
     NSRect layoutRect = transform().transformRect(rect);
@@ -102,7 +102,7 @@ void RecordingGraphicsContext::deviceText(const TextLayout& layout, NSRect rect,
                           ? NSRect{{rect.origin.x + box.rect.origin.x, rect.origin.y + box.rect.origin.y}, box.rect.size}
                           : NSRect{{rect.origin.x + box.rect.origin.x, NSMaxY(rect) - NSMaxY(box.rect)}, box.rect.size};
         ResolvedTextAttributes attributes =
-            ResolvedTextAttributes::from(layout.text().runs().at(box.runIndex).attributes);
+            ResolvedTextAttributes::from(text.runs().at(box.runIndex).attributes);
         operations_.push_back(RecordedText{layout.runText(box.runIndex), attributes.font, attributes.color,
                                            layout.alignment(), transform().transformRect(user), layoutRect, clipped});
     }

@@ -87,7 +87,7 @@ protected:
                         double angle) override;
     void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                      double fraction) override;
-    void deviceText(const TextLayout& layout, NSRect rect, bool clip) override;
+    void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) override;
 
 private:
     template <class T>
