@@ -30,15 +30,16 @@
 //   text field:  editable, selectable, bezeled, drawsBackground, textColor, backgroundColor
 //                (colours [white, alpha] or [red, green, blue, alpha])
 //   slider:      minValue, maxValue (doubleValue is the value)
-//   matrix:      rows, columns, cells [{"title", "tag", "state", "enabled", "class"}]
+//   matrix:      rows, columns, cells [{"class" (NSButtonCell), "title", "tag", "state",
+//                "enabled", "buttonType" (radio), "target", "action"}]
 //   tab view:    tabViewItems [{"label", "identifier", "view": {...}}], selectedIndex
 //   image view:  image;  box: title, boxType ("primary", "separator", "custom")
 //   progress:    minValue, maxValue, doubleValue, indeterminate, displayedWhenStopped
 //   pop-up:      itemTitles [...], selectedIndex
-//   window:      frame, title, styleMask, level, alphaValue, visible (ordered front after the
-//                load), minSize [w, h], aspectRatio [w, h], opaque, hasShadow,
+//   window:      frame, title, styleMask, level, alphaValue, visible (ordered front after
+//                awakeFromNib), minSize [w, h], aspectRatio [w, h], opaque, hasShadow,
 //                movableByWindowBackground, canBecomeVisibleWithoutLogin, backgroundColor,
-//                contentView {...}
+//                contentView {...}; a panel also floatingPanel, becomesKeyOnlyIfNeeded
 //   menu:        title, items [...];  menu item: title, tag, state, enabled, hidden,
 //                keyEquivalent, keyEquivalentModifierMask (number or names "command", "shift",
 //                "option", "control"), image, separator, submenu {...}
