@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 #include <mutex>
+#include <set>
 #include <vector>
 
 struct IONotificationPort {
@@ -19,6 +20,8 @@ struct IONotificationPort {
         void* refCon = nullptr;
         io_iterator_t iterator = 0;
         bool pending = false;  // armed and matched while the source was in no run loop
+        // Services already handed out: a change may arrive after the first iterator already had it.
+        std::set<uint64_t> given;
     };
     CFRunLoopSourceRef source = nullptr;  // the port's own reference
     bool scheduled = false;
@@ -109,7 +112,7 @@ private:
                 for (auto& n : port->notifications) {
                     std::vector<IOServiceRecord> matched;
                     for (const auto& s : n.arrivals ? added : removed)
-                        if (serviceMatches(n.matching, s)) matched.push_back(s);
+                        if (serviceMatches(n.matching, s) && n.given.insert(s.registryID).second) matched.push_back(s);
                     if (matched.empty()) continue;
                     bool armed = table.drained(n.iterator);
                     table.append(n.iterator, matched);
@@ -160,8 +163,11 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort,
     if (n.arrivals) {
         std::vector<IOServiceRecord> all;
         if (kern_return_t status = IOKitBackend::current().services(all); status != KERN_SUCCESS) return status;
-        for (auto& s : all)
-            if (serviceMatches(n.matching, s)) present.push_back(std::move(s));
+        for (auto& s : all) {
+            if (!serviceMatches(n.matching, s)) continue;
+            n.given.insert(s.registryID);
+            present.push_back(std::move(s));
+        }
     }
     n.iterator = IOObjectTable::shared().addIterator(std::move(present));
     *notification = n.iterator;
