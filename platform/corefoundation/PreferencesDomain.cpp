@@ -168,7 +168,7 @@ PreferencesDomain::FileContents PreferencesDomain::readFile() const {
 
 void PreferencesDomain::refreshIfChanged() {
     auto now = identityOf(path_);
-    if (!now || *now == cacheIdentity_) return;
+    if (!now || now == cacheIdentity_ || now == unusableIdentity_) return;
     if (!now->exists) {
         cache_.clear();
         cacheIdentity_ = *now;
@@ -179,43 +179,46 @@ void PreferencesDomain::refreshIfChanged() {
         case FileState::Loaded:
             cache_ = std::move(contents.values);
             cacheIdentity_ = contents.identity;
-            reportedUnreadable_ = false;
-            break;
+            unusableIdentity_.reset();
+            return;
         case FileState::Missing:
             cache_.clear();
             cacheIdentity_ = FileIdentity{};
-            break;
+            return;
         case FileState::Damaged: {
             FileLock lock(directory_ + "/" + name_ + ".plist.lock");
-            if (lock.isLocked()) moveAsideIfUnchanged(contents);
             cache_.clear();
-            cacheIdentity_ = identityOf(path_).value_or(FileIdentity{});
-            break;
+            cacheIdentity_.reset();  // after a move the next read looks at whatever is there now
+            // Left in place, it reads as empty; a synchronise tries to move it again before writing.
+            if (!lock.isLocked() || !moveAsideIfUnchanged(contents)) unusableIdentity_ = contents.identity;
+            return;
         }
         case FileState::Unreadable:
-            // Keep what we had and do not retry on every read; a later change of the file retries.
-            if (!reportedUnreadable_) logLine("cannot read " + path_ + ": " + contents.reason);
-            reportedUnreadable_ = true;
-            cacheIdentity_ = *now;
-            break;
+            // Keep what we had, but not as this version: a synchronise must not write over it.
+            if (unusableIdentity_ != *now) logLine("cannot read " + path_ + ": " + contents.reason);
+            cacheIdentity_.reset();
+            unusableIdentity_ = *now;
+            return;
     }
 }
 
-void PreferencesDomain::moveAsideIfUnchanged(const FileContents& damaged) {
+bool PreferencesDomain::moveAsideIfUnchanged(const FileContents& damaged) {
     auto now = identityOf(path_);
-    if (!now || *now != damaged.identity) return;  // replaced since we read it: not ours to move
+    if (!now) return false;
+    if (*now != damaged.identity) return true;  // replaced since we read it: not ours to move
     std::string base = path_ + ".damaged-" + timestamp();
     std::string aside = base;
     for (int n = 1; n < 1000; ++n) {
         if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
             logLine(path_ + " is damaged (" + damaged.reason + "); moved aside to " + aside +
                     ", the domain reads as empty");
-            return;
+            return true;
         }
         if (errno != EEXIST) break;
         aside = base + "-" + std::to_string(n);
     }
     logLine(path_ + " is damaged (" + damaged.reason + ") and could not be moved aside: " + std::strerror(errno));
+    return false;
 }
 
 bool PreferencesDomain::ensureDirectory(std::string& error) const {
@@ -268,19 +271,21 @@ bool PreferencesDomain::synchronize() {
         return false;
     }
     FileContents contents;
-    if (identityOf(path_) == cacheIdentity_) {
-        contents.state = cacheIdentity_.exists ? FileState::Loaded : FileState::Missing;
+    if (cacheIdentity_ && identityOf(path_) == cacheIdentity_) {
+        contents.state = cacheIdentity_->exists ? FileState::Loaded : FileState::Missing;
         contents.values = cache_;
     } else {
         contents = readFile();
     }
+    // Never write over what could not be read or moved aside.
     if (contents.state == FileState::Unreadable) {
         logLine("cannot read " + path_ + " (" + contents.reason + "); changes kept until it can be");
         return false;
     }
     if (contents.state == FileState::Damaged) {
-        moveAsideIfUnchanged(contents);
-        contents.values.clear();
+        if (!moveAsideIfUnchanged(contents)) return false;
+        contents = readFile();  // normally nothing now; whatever replaced it otherwise
+        if (contents.state == FileState::Damaged || contents.state == FileState::Unreadable) return false;
     }
     Value::Dictionary merged = std::move(contents.values);
     for (auto& [key, value] : pending_) {
@@ -294,7 +299,8 @@ bool PreferencesDomain::synchronize() {
         return false;
     }
     cache_ = std::move(merged);
-    cacheIdentity_ = identityOf(path_).value_or(FileIdentity{});
+    cacheIdentity_ = identityOf(path_);
+    unusableIdentity_.reset();
     pending_.clear();
     return true;
 }

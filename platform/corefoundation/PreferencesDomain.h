@@ -55,9 +55,9 @@ private:
     static std::optional<FileIdentity> identityOf(const std::string& path);
     FileContents readFile() const;
     void refreshIfChanged();
-    // Moves the damaged file aside unless another process replaced it meanwhile. The caller holds
-    // the file lock.
-    void moveAsideIfUnchanged(const FileContents& damaged);
+    // Moves the damaged file aside unless another process replaced it meanwhile; false when it is
+    // still in place. The caller holds the file lock.
+    bool moveAsideIfUnchanged(const FileContents& damaged);
     bool ensureDirectory(std::string& error) const;
     bool writeAtomically(const std::string& bytes, std::string& error) const;
 
@@ -65,7 +65,10 @@ private:
     std::string directory_;
     std::string path_;
     Value::Dictionary cache_;
-    FileIdentity cacheIdentity_;
+    // The version of the file the cache holds; none when the cache stands for no version (before
+    // the first read, or after a file that could not be read).
+    std::optional<FileIdentity> cacheIdentity_;
+    // A version that could not be read or moved aside: not tried again on every read.
+    std::optional<FileIdentity> unusableIdentity_;
     std::map<std::string, std::optional<Value>> pending_;
-    bool reportedUnreadable_ = false;
 };

@@ -204,6 +204,10 @@ std::optional<Notification> read(sd_bus_message* message, std::string& reason) {
         reason = "no name";
         return std::nullopt;
     }
+    if (std::strlen(name) + std::strlen(object) > kMaxPayloadBytes) {
+        reason = "payload too large";
+        return std::nullopt;
+    }
     n.name = name;
     n.object = object;
     Reader reader(message);
