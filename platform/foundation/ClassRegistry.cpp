@@ -20,6 +20,7 @@ void ClassRegistry::add(std::type_index type, ClassInfo info) {
     std::lock_guard lock(mutex_);
     byName_[shared->name] = shared;
     byType_.insert_or_assign(type, shared);
+    byTypeName_.clear();
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
@@ -30,8 +31,12 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
 
 const ClassInfo* ClassRegistry::find(std::type_index type) const {
     std::lock_guard lock(mutex_);
+    auto cached = byTypeName_.find(type.name());
+    if (cached != byTypeName_.end() && cached->second.first == type) return cached->second.second;
     auto it = byType_.find(type);
-    return it == byType_.end() ? nullptr : it->second.get();
+    const ClassInfo* found = it == byType_.end() ? nullptr : it->second.get();
+    byTypeName_.insert_or_assign(type.name(), std::pair{type, found});
+    return found;
 }
 
 const ClassInfo::Action* ClassRegistry::findAction(const ClassInfo* cls, std::string_view selector) const {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 class NSNotification;
@@ -65,6 +66,10 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> byName_;
     std::map<std::type_index, std::shared_ptr<ClassInfo>> byType_;
+    // byType_ by the address of the type's name, which one type_info keeps: every performSelector
+    // looks its object's type up, and comparing mangled names costs more than the call. Cleared
+    // by add(); an entry counts only for an equal type (a pointer comparison when it is the same).
+    mutable std::unordered_map<const char*, std::pair<std::type_index, const ClassInfo*>> byTypeName_;
 };
 
 template <class T>

@@ -67,6 +67,7 @@ private:
         std::shared_ptr<std::atomic<bool>> removed;
     };
     std::mutex mutex_;
-    std::vector<Observer> observers_;
+    // Shared, so that a delivery's snapshot copies pointers, not observers.
+    std::vector<std::shared_ptr<const Observer>> observers_;
     uint64_t nextId_ = 1;
 };

@@ -58,9 +58,13 @@ std::vector<std::string> NSProcessInfo::arguments() const {
 }
 
 std::string NSProcessInfo::executablePath() const {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
+    // A running process keeps its executable: read the link once (every recorded machine event asks).
+    static const std::string* path = [] {
+        std::error_code ec;
+        auto link = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return new std::string(ec ? std::string() : link.string());
+    }();
+    return *path;
 }
 
 std::string NSProcessInfo::processName() const {
