@@ -216,15 +216,13 @@ TEST(DisplayOrientation, QuickRequestsEndWithTheTrueFinalOrientation) {
     for (int round = 0; round < 5; ++round)
         for (int angle : {90, 180, 270, 0, 180}) manager->setCurrentOrientation(angle);
     settle();
-    // The requests may reach the framebuffer in any order; the last one it received wins.
-    auto probes = VirtualMachine::shared().displays().probeRequests();
-    ASSERT_EQ(probes.size(), 25u);
-    int last = 0;
-    for (size_t i = 0; i < std::size(anglebits); ++i)
-        if (anglebits[i] == probes.back().options) last = int(i) * 90;
-    EXPECT_EQ(manager->currentOrientation(), last);
+    // The requests reach the framebuffer in any order; whichever took effect last, the block's last
+    // report is the orientation the machine's display really has.
+    EXPECT_EQ(VirtualMachine::shared().displays().probeRequests().size(), 25u);
+    int finalOrientation = int(VirtualMachine::shared().state().mainDisplay()->rotation);
+    EXPECT_EQ(manager->currentOrientation(), finalOrientation);
     ASSERT_FALSE(reports.orientations.empty());
-    EXPECT_EQ(reports.orientations.back(), last);
+    EXPECT_EQ(reports.orientations.back(), finalOrientation);
 }
 
 TEST(DisplayOrientation, ARotationRequestedInOneProcessReachesTheBlockInAnother) {
