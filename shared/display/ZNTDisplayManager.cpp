@@ -7,11 +7,17 @@
 #include <cstdio>
 #include <limits>
 
+namespace {
+
+// The angle is taken as an unsigned 32-bit number, so negative angles are no multiples of 90; an
+// angle that is not one asks for the normal orientation.
 uint32_t probeOptionsForAngle(int32_t angle) {
     uint32_t u = static_cast<uint32_t>(angle);
     if (u % 90 != 0) return anglebits[0];
     return anglebits[(u / 90) % 4];
 }
+
+}  // namespace
 
 void MyDisplayReconfigurationCallBack(CGDirectDisplayID, CGDisplayChangeSummaryFlags, void*) {
     ZNTDisplayManager* manager = ZNTDisplayManager::sharedManager();

@@ -20,11 +20,6 @@ inline constexpr std::array<uint32_t, 4> anglebits{
     kIOFBSetTransform | kIOScaleRotate270 << kIOFBTransformShift,  // 0x00500400
 };
 
-// The probe options a rotation request sends for an angle in degrees. The angle is taken as an
-// unsigned 32-bit number, so negative angles are no multiples of 90; anything that is not a
-// multiple of 90 asks for the normal orientation.
-uint32_t probeOptionsForAngle(int32_t angle);
-
 // Registered with the display services by the manager; reports each call to the manager's block.
 void MyDisplayReconfigurationCallBack(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags, void* userInfo);
 
