@@ -1,18 +1,95 @@
 #include "platform/appkit/NSTabView.h"
 
+#include "platform/appkit/NSButtonCell.h"
+#include "platform/appkit/NSPopUpButton.h"
 #include "platform/foundation/ClassRegistry.h"
 
+#include <algorithm>
+
+// The row of tabs: a radio matrix of push-on/push-off cells, one per item, whose click selects the
+// item of the cell. It knows its tab view by a plain pointer that the tab view clears.
+class TabStrip : public NSMatrix {
+public:
+    explicit TabStrip(NSTabView* owner) : owner_(owner) {}
+    void forget() { owner_ = nullptr; }
+
+protected:
+    // The matrix selects a cell at the press; the tab changes only when the release is on that cell.
+    void trackingEnded(NSPoint point, bool inside) override {
+        bool onSelected = selectedCell() && indexOfCellAtPoint(point) == selectedColumn();
+        NSMatrix::trackingEnded(point, inside);
+        if (!owner_) return;
+        if (onSelected) owner_->takeSelectedTabViewItemFromSender(this);
+        selectCellWithTag(owner_->indexOfSelectedTabViewItem());
+    }
+    void trackingCancelled() override {
+        NSMatrix::trackingCancelled();
+        if (owner_) selectCellWithTag(owner_->indexOfSelectedTabViewItem());
+    }
+
+private:
+    NSTabView* owner_;
+};
+
 void NSTabView::registerClass() {
-    ClassBuilder<NSTabView>("NSTabView", "NSView").outlet("delegate", &NSTabView::setDelegate);
+    ClassBuilder<NSTabView>("NSTabView", "NSView")
+        .outlet("delegate", &NSTabView::setDelegate)
+        .action("takeSelectedTabViewItemFromSender:", &NSTabView::takeSelectedTabViewItemFromSender);
+}
+
+NSTabView::~NSTabView() {
+    if (strip_) strip_->forget();
+}
+
+NSMatrix* NSTabView::tabStrip() const { return strip_.get(); }
+
+NSRect NSTabView::contentRect() const {
+    NSRect b = bounds();
+    if (!strip_) return b;
+    b.size.height = std::max(0.0, b.size.height - kTabStripHeight);
+    return b;
 }
 
 void NSTabView::addTabViewItem(std::shared_ptr<NSTabViewItem> item) {
     if (!item) return;
     item->setTabView(this);
     items_.push_back(std::move(item));
+    if (!strip_) {
+        strip_ = std::make_shared<TabStrip>(this);
+        addSubview(strip_);
+    }
+    updateTabStrip();
     if (selectedIndex_ < 0) {
         selectedIndex_ = 0;
         showSelectedView();
+    }
+}
+
+void NSTabView::updateTabStrip() {
+    if (!strip_) return;
+    NSRect b = bounds();
+    strip_->setFrame({{0, std::max(0.0, b.size.height - kTabStripHeight)}, {b.size.width, std::min(kTabStripHeight, b.size.height)}});
+    if (strip_->cells().size() != items_.size()) {
+        strip_->removeAllCells();
+        for (size_t i = 0; i < items_.size(); ++i) {
+            auto cell = std::make_shared<NSButtonCell>();
+            cell->setButtonType(NSPushOnPushOffButton);
+            cell->setAlignment(NSTextAlignmentCenter);
+            cell->setTag(long(i));
+            strip_->addCell(cell);
+        }
+        strip_->setGrid(1, long(items_.size()));
+    }
+    // Labels may have changed since the items were added.
+    for (size_t i = 0; i < items_.size(); ++i) strip_->cells()[i]->setTitle(items_[i]->label());
+    if (selectedIndex_ >= 0) strip_->selectCellWithTag(selectedIndex_);
+}
+
+void NSTabView::takeSelectedTabViewItemFromSender(NSObject* sender) {
+    if (auto* matrix = dynamic_cast<NSMatrix*>(sender)) {
+        if (matrix->selectedCell()) selectTabViewItemAtIndex(matrix->selectedColumn() + matrix->selectedRow() * matrix->numberOfColumns());
+    } else if (auto* popUp = dynamic_cast<NSPopUpButton*>(sender)) {
+        selectTabViewItemAtIndex(popUp->indexOfSelectedItem());
     }
 }
 
@@ -46,18 +123,20 @@ void NSTabView::selectTabViewItem(const NSTabViewItem* item) { selectTabViewItem
 
 void NSTabView::setFrame(NSRect frame) {
     NSView::setFrame(frame);
+    updateTabStrip();
     if (NSTabViewItem* item = selectedTabViewItem())
-        if (item->view()) item->view()->setFrame(bounds());
+        if (item->view()) item->view()->setFrame(contentRect());
 }
 
 void NSTabView::showSelectedView() {
+    updateTabStrip();
     NSTabViewItem* selected = selectedTabViewItem();
     NSView* shown = selected ? selected->view() : nullptr;
     // Only the selected item's view is in the tree.
     for (const auto& item : items_)
         if (item->view() && item->view() != shown && item->view()->superview() == this) item->view()->removeFromSuperview();
     if (shown && shown->superview() != this) {
-        shown->setFrame(bounds());
+        shown->setFrame(contentRect());
         addSubview(selected->sharedView());
     }
 }

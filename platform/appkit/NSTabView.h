@@ -1,7 +1,9 @@
 #pragma once
-// Tabs, one selected at a time: the selected item's view fills the tab view. Selecting another
-// item (by index or by item) tells the delegate afterwards (tabView:didSelectTabViewItem:);
-// indexes out of range select nothing. Main thread only.
+// Tabs, one selected at a time: a strip of tabs across the top (one cell per item, titled with its
+// label; a click on a tab selects its item) and the selected item's view in the rest. Selecting
+// another item (by index, by item or from the strip) tells the delegate afterwards
+// (tabView:didSelectTabViewItem:); indexes out of range select nothing. Main thread only.
+#include "platform/appkit/NSMatrix.h"
 #include "platform/appkit/NSTabViewItem.h"
 #include "platform/appkit/NSView.h"
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 class NSTabView;
+class TabStrip;
 
 // What a tab view delegate may implement; a delegate class derives from NSObject and this.
 class NSTabViewDelegate {
@@ -23,6 +26,7 @@ public:
 class NSTabView : public NSView {
 public:
     using NSView::NSView;
+    ~NSTabView() override;
 
     static void registerClass();
 
@@ -45,10 +49,21 @@ public:
     // The selected view follows the tab view's size.
     void setFrame(NSRect frame) override;
 
+    // The strip of tabs (nullptr until the first item is added), and the area below it that the
+    // selected item's view fills.
+    NSMatrix* tabStrip() const;
+    NSRect contentRect() const;
+    static constexpr double kTabStripHeight = 24;
+    // takeSelectedTabViewItemFromSender:: selects the item at the index of the sender's selected
+    // cell (a matrix) or item (a pop-up button).
+    void takeSelectedTabViewItemFromSender(NSObject* sender);
+
 private:
     void showSelectedView();
+    void updateTabStrip();
 
     std::vector<std::shared_ptr<NSTabViewItem>> items_;
     long selectedIndex_ = -1;
     std::weak_ptr<NSObject> delegate_;
+    std::shared_ptr<TabStrip> strip_;
 };

@@ -153,18 +153,24 @@ std::optional<std::string> NSBundle::bundleIdentifier() const {
 }
 
 bool NSBundle::load(std::string* error) {
-    std::lock_guard lock(mutex_);
-    if (loaded_) return true;
-    // Never unloaded: the plug-in's classes stay registered and its code stays callable.
-    void* handle = dlopen(executablePath().c_str(), RTLD_NOW | RTLD_NODELETE);
-    if (!handle) {
-        if (error) {
-            const char* reason = dlerror();
-            *error = reason ? reason : "cannot load " + executablePath();
+    void (*registerClasses)() = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (loaded_) return true;
+        // Never unloaded: the plug-in's classes stay registered and its code stays callable.
+        void* handle = dlopen(executablePath().c_str(), RTLD_NOW | RTLD_NODELETE);
+        if (!handle) {
+            if (error) {
+                const char* reason = dlerror();
+                *error = reason ? reason : "cannot load " + executablePath();
+            }
+            return false;
         }
-        return false;
+        loaded_ = true;
+        registerClasses = reinterpret_cast<void (*)()>(dlsym(handle, kNSBundleRegisterClassesSymbol));
     }
-    loaded_ = true;
+    // Outside the lock: a plug-in's registration may ask for its own bundle.
+    if (registerClasses) registerClasses();
     return true;
 }
 

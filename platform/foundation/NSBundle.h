@@ -22,6 +22,10 @@ inline constexpr const char* kCFBundleNameKey = "CFBundleName";
 inline constexpr const char* kCFBundleExecutableKey = "CFBundleExecutable";
 inline constexpr const char* kCFBundleShortVersionStringKey = "CFBundleShortVersionString";
 
+// A plug-in registers its classes when its code is loaded: load() calls the C function of this
+// name that the plug-in's executable exports (`extern "C" void NSBundleRegisterClasses()`), once.
+inline constexpr const char* kNSBundleRegisterClassesSymbol = "NSBundleRegisterClasses";
+
 class NSBundle : public NSObject {
 public:
     // The bundle of the running executable: X.app for X.app/Contents/MacOS/X, else the
@@ -54,8 +58,9 @@ public:
     const Value* objectForInfoDictionaryKey(const std::string& key) const;
     std::optional<std::string> bundleIdentifier() const;
 
-    // Loads a plug-in's code: dlopen(RTLD_NOW | RTLD_NODELETE) of the executable; true when it is
-    // loaded (also when it already was). A failure gives the loader's reason.
+    // Loads a plug-in's code: dlopen(RTLD_NOW | RTLD_NODELETE) of the executable, then its
+    // kNSBundleRegisterClassesSymbol function when it has one; true when it is loaded (also when it
+    // already was). A failure gives the loader's reason.
     bool load(std::string* error = nullptr);
     bool isLoaded() const;
     // NSPrincipalClass of the Info.plist, and its registered class once the code is loaded.

@@ -1,0 +1,86 @@
+// quorva-settings: the settings application that loads preference panes and shows one at a time
+// in its window. One runs per session: a second launch hands its pane to the running host, which
+// comes to the front showing it, and ends.
+//
+//     quorva-settings [--pane IDENTIFIER | --pane PATH/X.prefPane]
+#include "platform/appkit/NSApplication.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/appkit/PreferencePaneHost.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSProcessInfo.h"
+#include "platform/virtual/ControlServer.h"
+#include "platform/virtual/SettingsPaneRequest.h"
+#include "platform/virtual/VirtualMachine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The pane a launch without --pane opens on: the first one found.
+std::optional<std::string> firstPane() {
+    for (const auto& dir : PreferencePaneHost::searchDirectories()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (entry.path().extension() == ".prefPane") return entry.path().string();
+    }
+    return std::nullopt;
+}
+
+void activate() {
+    auto& machine = VirtualMachine::shared();
+    if (machine.isShared()) machine.desktop().setFrontProcess(int32_t(getpid()));
+    PreferencePaneHost::shared().window().makeKeyAndOrderFront(nullptr);
+}
+
+// Shows the pane (none: only comes to the front); a pane that does not load leaves its line in the
+// window and the log, and the host keeps running.
+bool show(const std::string& pane, std::string* error) {
+    bool shown = pane.empty() || PreferencePaneHost::shared().showPane(pane, error);
+    activate();
+    return shown;
+}
+
+void serveShowPane() {
+    ControlServer::shared().registerCommand(kShowPaneCommand, [](const nlohmann::json& request) {
+        std::string pane = request.value("pane", "");
+        std::string error;
+        if (!show(pane, &error)) throw ControlError(error);
+        return nlohmann::json::object();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    NSProcessInfo::setArguments(argc, argv);
+    std::string pane;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pane") == 0 && i + 1 < argc) {
+            pane = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: quorva-settings [--pane IDENTIFIER | --pane PATH]\n");
+            return 2;
+        }
+    }
+
+    std::string error;
+    if (!claimSettingsHostSession(&error)) {
+        // Another host has the session: it shows the pane, this launch ends.
+        int status = requestSettingsPane(pane, 10, &error);
+        if (status == 0) return 0;
+        std::fprintf(stderr, "quorva-settings: %s\n", error.c_str());
+        return 1;
+    }
+    serveShowPane();
+    if (pane.empty()) pane = firstPane().value_or("");
+    if (pane.empty()) std::fprintf(stderr, "quorva-settings: no settings panes in the search folders\n");
+    show(pane, &error);
+    NSApplication::sharedApplication()->run();
+    return 0;
+}

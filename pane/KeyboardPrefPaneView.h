@@ -1,0 +1,46 @@
+#pragma once
+// The Keyboard tab: sliders for the key-repeat rate, the repeat-delay rate and the keyboard's
+// transparency, the hidden-at-start check box and the window-reset button. Each change is stored in
+// the settings domain, synchronised and announced to the agent; the check box goes through the
+// hidden-at-start marker and stays disabled while its write runs. Main thread only.
+#include "platform/appkit/NSButton.h"
+#include "platform/appkit/NSSlider.h"
+#include "platform/appkit/NSView.h"
+#include "shared/settings/CommandRunner.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class KeyboardPrefPaneView : public NSView {
+public:
+    using NSView::NSView;
+
+    static void registerClass();
+
+    std::shared_ptr<NSSlider> keyRepeatSlider;
+    std::shared_ptr<NSSlider> keyDelaySlider;
+    std::shared_ptr<NSSlider> transparancySlider;
+    std::shared_ptr<NSButton> keyboardHiddenAtStartButton;
+
+    // The tab's refresh: the sliders from the settings, then the check box from the marker.
+    void display() override;
+
+    void repeatSliderValueChanged(NSObject* sender);
+    void delaySliderValueChanged(NSObject* sender);
+    void transparancySliderValueChanged(NSObject* sender);
+    void resetKeyboardWindow(NSObject* sender);
+    void keyboardHiddenAtStartClicked(NSObject* sender);
+    void refreshKeyboardHiddenState();
+
+    // The shared settings and marker operations, under the names this tab answers to.
+    float getFloatFromKey(std::string_view key, std::string_view appID, float fallback);
+    std::optional<std::string> runCommand(const std::string& commandLine, quorprefs::TerminationHandler terminationHandler);
+    bool getKeyboardHiddenAtStartPrefs();
+    void touchFileForHiddenAtStart();
+    void untouchFileForHiddenAtStart();
+
+private:
+    void storeSliderValue(const std::shared_ptr<NSSlider>& slider, std::string_view key);
+};
