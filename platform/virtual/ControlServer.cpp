@@ -54,6 +54,8 @@ ControlServer::ControlServer() {
         auto* info = NSProcessInfo::processInfo();
         return json{{"pid", info->processIdentifier()}, {"process", info->processName()}};
     });
+    // A process shows no windows until the application framework answers for it.
+    registerCommand("windows", [](const json&) { return json{{"windows", json::array()}}; });
 }
 
 void ControlServer::registerCommand(const std::string& name, Handler handler) {

@@ -158,12 +158,20 @@ bool MachineBackends::registerHotKey(uint16_t keyCode, uint32_t flags) {
         if (!refused) s.hotkeys.push_back({keyCode, flags, self});
     });
     if (!next || refused) return false;
+    {
+        std::lock_guard lock(mutex_);
+        ownHotKeys_.push_back({keyCode, flags, self});
+    }
     machine_.events().record("hotkey", {{"keyCode", keyCode}, {"flags", flags}, {"registered", true}});
     return true;
 }
 
 void MachineBackends::unregisterHotKey(uint16_t keyCode, uint32_t flags) {
     int32_t self = int32_t(getpid());
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(ownHotKeys_, [&](const HotKeyState& h) { return h.keyCode == keyCode && h.flags == flags; });
+    }
     bool removed = false;
     machine_.change([&](MachineState& s) {
         removed = std::erase_if(s.hotkeys, [&](const HotKeyState& h) {
@@ -176,6 +184,11 @@ void MachineBackends::unregisterHotKey(uint16_t keyCode, uint32_t flags) {
 void MachineBackends::setHotKeyHandler(HotKeyEvent handler) {
     std::lock_guard lock(mutex_);
     hotKeyEvent_ = std::move(handler);
+}
+
+std::vector<HotKeyState> MachineBackends::ownHotKeys() {
+    std::lock_guard lock(mutex_);
+    return ownHotKeys_;
 }
 
 void MachineBackends::frontSwitched(int32_t pid) {

@@ -9,6 +9,8 @@
 #include "platform/foundation/NSAppleScript.h"
 #include "platform/iokit/IOKitBackend.h"
 
+#include "platform/virtual/MachineState.h"
+
 #include <mutex>
 
 class VirtualMachine;
@@ -63,6 +65,8 @@ public:
     void displayReconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
     void servicesChanged(const std::vector<IOServiceRecord>& added, const std::vector<IOServiceRecord>& removed);
     void frontSwitched(int32_t pid);
+    // The hot keys this process holds on the machine.
+    std::vector<HotKeyState> ownHotKeys();
     // False when this process holds no handler for hot keys.
     bool hotKeyEvent(uint16_t keyCode, uint32_t flags, bool pressed);
 
@@ -75,4 +79,5 @@ private:
     Reconfigured reconfigured_;
     FrontSwitched frontSwitched_;
     HotKeyEvent hotKeyEvent_;
+    std::vector<HotKeyState> ownHotKeys_;
 };

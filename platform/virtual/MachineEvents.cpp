@@ -6,6 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+
+nlohmann::json jsonNumber(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9e15) return int64_t(value);
+    return value;
+}
+
 void MachineEvents::record(const std::string& kind, nlohmann::json fields) {
     if (!fields.is_object()) fields = nlohmann::json::object();
     auto* info = NSProcessInfo::processInfo();

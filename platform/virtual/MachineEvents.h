@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// A number for an event or a status: whole numbers as JSON integers (a rotation of 90, not 90.0).
+nlohmann::json jsonNumber(double value);
+
 class MachineEvents {
 public:
     // fields: the kind's own fields (see the outside contracts); t, pid, process and kind are added.

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,15 @@ constexpr const char* kStateFile = "state.json";
 constexpr size_t kMaximumStateBytes = 4 << 20;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The generation of a new state: above every earlier one, also after a damaged file was replaced
+// by a fresh state, since it never falls below the wall time in microseconds.
+uint64_t nextGeneration(uint64_t stored, uint64_t known) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t wall = uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000;
+    return std::max({stored + 1, known + 1, wall});
+}
 
 }  // namespace
 
@@ -34,7 +45,7 @@ std::optional<MachineState> MemoryMachineStore::update(const MachineState& fallb
     std::lock_guard lock(mutex_);
     MachineState next = state_ ? *state_ : fallback;
     mutation(next);
-    next.generation = std::max(next.generation, fallback.generation) + 1;
+    next.generation = nextGeneration(next.generation, fallback.generation);
     state_ = next;
     return next;
 }
@@ -111,7 +122,7 @@ std::optional<MachineState> DirectoryMachineStore::update(const MachineState& fa
     }
     MachineState next = stored ? *stored : fallback;
     mutation(next);
-    next.generation = std::max(stored ? stored->generation : 0, fallback.generation) + 1;
+    next.generation = nextGeneration(stored ? stored->generation : 0, fallback.generation);
     if (!write(next, error)) return std::nullopt;
     return next;
 }

@@ -23,7 +23,8 @@ std::optional<double> requestedRotation(uint32_t options) {
 
 void recordDisplay(VirtualMachine& machine, const MachineState& state, CGDirectDisplayID id) {
     if (const DisplayState* d = state.display(id))
-        machine.events().record("display", {{"id", d->id}, {"rotation", d->rotation}, {"brightness", d->brightness}});
+        machine.events().record("display", {{"id", d->id}, {"rotation", jsonNumber(d->rotation)},
+                                            {"brightness", jsonNumber(d->brightness)}});
 }
 
 }  // namespace

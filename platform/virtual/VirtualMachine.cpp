@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/virtual/ControlServer.h"
 #include "platform/virtual/MachineBackends.h"
+#include "platform/virtual/MachineCommands.h"
 #include "platform/virtual/MachineLog.h"
 #include "platform/virtual/MachineStore.h"
 
@@ -62,6 +63,28 @@ MachineBackends& VirtualMachine::backends() {
     return *backends_;
 }
 
+ProcessState VirtualMachine::thisProcess() {
+    auto* info = NSProcessInfo::processInfo();
+    return {int32_t(getpid()), info->processName(), info->executablePath(), "", uint32_t(getuid()), true};
+}
+
+void VirtualMachine::rejoinIfForgotten(const MachineState& current) {
+    // A machine state written over (a damaged file replaced by a fresh one) no longer lists this
+    // process; it joins again, with its hot keys, so it can still be reached.
+    int32_t self = int32_t(getpid());
+    if (!isShared() || !attached() || current.process(self)) return;
+    auto hotKeys = backends_->ownHotKeys();
+    change([&](MachineState& s) {
+        if (!s.process(self)) s.processes.push_back(thisProcess());
+        for (const auto& key : hotKeys) {
+            bool held = std::any_of(s.hotkeys.begin(), s.hotkeys.end(), [&](const HotKeyState& h) {
+                return h.pid == self && h.keyCode == key.keyCode && h.flags == key.flags;
+            });
+            if (!held) s.hotkeys.push_back(key);
+        }
+    });
+}
+
 bool VirtualMachine::attached() const {
     std::lock_guard lock(mutex_);
     return attached_;
@@ -74,13 +97,13 @@ void VirtualMachine::attach() {
         attached_ = true;
     }
     if (!isShared()) return;
-    auto* info = NSProcessInfo::processInfo();
-    ProcessState self{int32_t(getpid()), info->processName(), info->executablePath(), "", uint32_t(getuid()), true};
     change([&](MachineState& s) {
+        ProcessState self = thisProcess();
         std::erase_if(s.processes, [&](const ProcessState& p) { return p.pid == self.pid; });
         s.processes.push_back(self);
     });
     watchStore();
+    registerMachineCommands();
     ControlServer::shared().start(static_cast<DirectoryMachineStore&>(*store_).socketPath(getpid()));
 }
 
@@ -173,4 +196,5 @@ void VirtualMachine::deliver(const MachineState& before, const MachineState& aft
     if (!added.empty() || !removed.empty()) backends_->servicesChanged(added, removed);
 
     if (before.frontPid != after.frontPid) backends_->frontSwitched(after.frontPid);
+    rejoinIfForgotten(after);
 }

@@ -74,6 +74,8 @@ private:
     void adopt(MachineState next);  // a newer state (from this process or another) becomes current
     void deliver(const MachineState& before, const MachineState& after);
     void watchStore();
+    static ProcessState thisProcess();
+    void rejoinIfForgotten(const MachineState& current);
 
     mutable std::mutex mutex_;
     std::unique_ptr<MachineStore> store_;

@@ -1,0 +1,208 @@
+// Two processes on one machine directory, driven and watched from outside as a user's script would.
+#include "platform/virtual/ControlClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+// A machine directory of its own (made group- and world-readable, as a careless mkdir leaves it)
+// and a log file for the processes' log lines.
+struct SharedMachine {
+    TempDir dir;
+    std::string machine = dir.file("vm");
+    ScopedEnv vmDir{"QUORVA_VM_DIR", machine};
+    ScopedEnv log{"QUORVA_LOG", dir.file("log.txt")};
+
+    SharedMachine() {
+        mkdir(machine.c_str(), 0755);
+        chmod(machine.c_str(), 0755);
+    }
+
+    ProgramResult vm(std::vector<std::string> args) const {
+        args.insert(args.begin(), programPath("quorva-vm"));
+        return runProgram(args);
+    }
+    json status() const {
+        auto r = vm({"status"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(r.out, nullptr, false);
+    }
+    std::vector<json> events(const std::string& kind) const {
+        std::vector<json> out;
+        std::ifstream in(machine + "/events.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            json e = json::parse(line, nullptr, false);
+            if (e.is_object() && e.value("kind", "") == kind) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+// A watching peer: its lines, read until one matches.
+struct Peer {
+    ChildProcess process{{programPath("quorva-vm-peer"), "watch"}};
+
+    std::optional<json> next(const std::string& event, double timeoutSeconds = 10) {
+        while (auto line = process.readLine(timeoutSeconds)) {
+            json j = json::parse(*line, nullptr, false);
+            if (j.is_object() && j.value("event", "") == event) return j;
+        }
+        return std::nullopt;
+    }
+    std::vector<json> until(const std::string& event) {
+        std::vector<json> seen;
+        while (auto line = process.readLine(10)) {
+            seen.push_back(json::parse(*line, nullptr, false));
+            if (seen.back().value("event", "") == event) break;
+        }
+        return seen;
+    }
+};
+
+std::string oneLine(const ProgramResult& r) { return r.err.substr(0, r.err.find('\n')); }
+
+}  // namespace
+
+TEST(SharedMachine, ARotationByOneProcessReachesTheOthersCallbacksOnce) {
+    SharedMachine machine;
+    Peer watcher;
+    ASSERT_TRUE(watcher.next("ready"));
+    struct stat st {};
+    ASSERT_EQ(stat(machine.machine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto probe = runProgram({programPath("quorva-vm-peer"), "probe", "0x00300400"});
+    ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
+
+    auto seen = watcher.until("screenParameters");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0]["event"], "reconfigured");
+    EXPECT_EQ(seen[0]["flags"], 1);  // before the change: still the old rotation
+    EXPECT_EQ(seen[0]["rotation"], 0);
+    EXPECT_EQ(seen[1]["event"], "reconfigured");
+    EXPECT_EQ(seen[1]["rotation"], 90);
+    EXPECT_NE(seen[1]["flags"].get<int>() & 1, 1);
+
+    json status = machine.status();
+    EXPECT_EQ(status["displays"][0]["rotation"], 90);
+    EXPECT_EQ(status["displays"][0]["width"], 800);
+    bool listed = false;
+    for (const auto& p : status["processes"]) listed |= p["pid"] == watcher.process.pid();
+    EXPECT_TRUE(listed);
+
+    // The tool's rotation is the same machine change; one more screen-parameter notice, no more.
+    ASSERT_EQ(machine.vm({"rotate", "180"}).status, 0);
+    seen = watcher.until("screenParameters");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1]["rotation"], 180);
+    auto displays = machine.events("display");
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0]["rotation"], 90);
+    EXPECT_EQ(displays[1]["process"], "quorva-vm");
+    EXPECT_TRUE(displays[1]["t"].is_number());
+    EXPECT_TRUE(displays[1]["pid"].is_number());
+}
+
+TEST(SharedMachine, TheToolDrivesFrontUsbAndHotKeysOfTheOtherProcesses) {
+    SharedMachine machine;
+    Peer watcher;
+    ASSERT_TRUE(watcher.next("ready"));
+
+    ASSERT_EQ(machine.vm({"front", "loginwindow"}).status, 0);
+    auto front = watcher.next("front");
+    ASSERT_TRUE(front);
+    EXPECT_EQ((*front)["name"], "loginwindow");
+    EXPECT_EQ(machine.status()["front"], "loginwindow");
+
+    ASSERT_EQ(machine.vm({"usb", "attach", "056A:00EC"}).status, 0);
+    auto usb = watcher.next("usb");
+    ASSERT_TRUE(usb);
+    EXPECT_EQ((*usb)["vendor"], 0x056A);
+    EXPECT_EQ((*usb)["product"], 0x00EC);
+    EXPECT_EQ(machine.status()["usb"], json::array({"056A:00EC"}));
+
+    auto pressed = machine.vm({"hotkey", "cmd+shift+m"});
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    EXPECT_TRUE(watcher.next("hotkey"));
+
+    ASSERT_EQ(machine.vm({"screensaver", "start"}).status, 0);
+    front = watcher.next("front");
+    ASSERT_TRUE(front);
+    EXPECT_EQ((*front)["name"], "ScreenSaverEngine");
+    EXPECT_EQ(machine.status()["screensaver"], true);
+    ASSERT_EQ(machine.vm({"lock"}).status, 0);
+    EXPECT_EQ(machine.status()["locked"], true);
+
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"front", "NoSuchApplication"}, "no such process: NoSuchApplication"},
+        {{"rotate", "45"}, "bad rotation"},
+        {{"brightness", "1.5"}, "bad brightness"},
+        {{"usb", "attach", "56A"}, "bad device"},
+        {{"usb", "detach", "1234:5678"}, "no device"},
+        {{"hotkey", "cmd+shift+q"}, "no process has registered"},
+        {{"hotkey", "hyper+m"}, "not a key combination"},
+        {{"--dir", machine.dir.file("nowhere"), "status"}, "no virtual machine"},
+        {{"frobnicate"}, "unknown command"},
+    };
+    for (const auto& r : refusals) {
+        auto result = machine.vm(r.args);
+        EXPECT_NE(result.status, 0) << r.args[0];
+        EXPECT_NE(oneLine(result).find(r.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    }
+}
+
+TEST(SharedMachine, DamagedStateAndMalformedRequestsAreRefusedWithALogLine) {
+    SharedMachine machine;
+    Peer watcher;
+    ASSERT_TRUE(watcher.next("ready"));
+    std::string socket = machine.machine + "/" + std::to_string(watcher.process.pid()) + ".sock";
+
+    writeFile(machine.machine + "/state.json", "{\"generation\": 99, \"displays\": \"lots\"}\n");
+    std::string error;
+    // The watcher stays up and answers: the damaged state is refused, not adopted.
+    auto answer = ControlClient::request(socket, {{"command", "ping"}}, 10, &error);
+    ASSERT_TRUE(answer) << error;
+    EXPECT_EQ((*answer)["ok"], true);
+    auto status = machine.vm({"status"});
+    EXPECT_NE(status.status, 0);
+    EXPECT_NE(status.err.find("state file"), std::string::npos) << status.err;
+
+    // The next change starts again from a good state and keeps the damaged file aside.
+    ASSERT_EQ(machine.vm({"rotate", "270"}).status, 0);
+    auto seen = watcher.until("screenParameters");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[seen.size() - 2]["rotation"], 270);
+    EXPECT_EQ(readFile(machine.machine + "/state.json.damaged"), "{\"generation\": 99, \"displays\": \"lots\"}\n");
+
+    // Requests that are no JSON object, name no command, or give a field of the wrong type.
+    for (const char* request : {"this is not json", "[1, 2]", "{\"command\": 5}", "{\"command\": \"nosuch\"}",
+                                "{\"command\": \"hotkey\", \"keyCode\": \"m\", \"flags\": 0}"}) {
+        auto reply = ControlClient::request(socket, json::parse(request, nullptr, false).is_discarded()
+                                                        ? json(request)
+                                                        : json::parse(request),
+                                            10, &error);
+        ASSERT_TRUE(reply) << error;
+        EXPECT_EQ((*reply)["ok"], false) << request;
+    }
+    EXPECT_TRUE(watcher.process.isRunning());
+    std::string log = readFile(machine.dir.file("log.txt"));
+    EXPECT_NE(log.find("refused the machine state"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused a control request: not a JSON object"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused a control request: malformed 'hotkey' request"), std::string::npos) << log;
+}

@@ -1,0 +1,105 @@
+// quorva-vm-peer: one process on the shared virtual machine of QUORVA_VM_DIR, for tests.
+//   quorva-vm-peer watch          joins the machine and prints one JSON line per thing it hears:
+//                                 {"event":"ready"} first, then "reconfigured" (display, flags, the
+//                                 rotation it reads), "screenParameters", "front" (name), "usb"
+//                                 (vendor, product) and "hotkey" (its Command-Shift-M was released)
+//   quorva-vm-peer probe OPTIONS  asks the framebuffer of display 0 for the probe and exits with 0,
+//                                 or prints the failing status and exits with 1
+#include "platform/appkit/NSApplication.h"
+#include "platform/carbon/CarbonEvents.h"
+#include "platform/carbon/HotKeyCenter.h"
+#include "platform/coregraphics/CGDisplay.h"
+#include "platform/corefoundation/CFRunLoop.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/iokit/IONotificationPort.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void say(const nlohmann::json& line) {
+    std::printf("%s\n", line.dump().c_str());
+    std::fflush(stdout);
+}
+
+void reconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags, void*) {
+    say({{"event", "reconfigured"}, {"display", display}, {"flags", flags}, {"rotation", CGDisplayRotation(display)}});
+}
+
+OSStatus frontSwitched(EventHandlerCallRef, EventRef event, void*) {
+    ProcessSerialNumber psn;
+    GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr, sizeof psn, nullptr, &psn);
+    Str255 name{};
+    ProcessInfoRec info;
+    info.processInfoLength = sizeof info;
+    info.processName = name;
+    GetProcessInformation(&psn, &info);
+    say({{"event", "front"}, {"name", std::string(reinterpret_cast<const char*>(name + 1), name[0])}});
+    return noErr;
+}
+
+void deviceAdded(void*, io_iterator_t iterator) {
+    while (io_object_t device = IOIteratorNext(iterator)) {
+        say({{"event", "usb"},
+             {"vendor", IORegistryEntryGetProperty(device, kUSBVendorID).value_or(Value(0)).integerValue().value_or(0)},
+             {"product", IORegistryEntryGetProperty(device, kUSBProductID).value_or(Value(0)).integerValue().value_or(0)}});
+        IOObjectRelease(device);
+    }
+}
+
+class HotKeyTarget : public NSObject {
+public:
+    void pressed() { say({{"event", "hotkey"}}); }
+};
+
+int watch() {
+    ClassBuilder<HotKeyTarget>("QuorvaVMPeerHotKeyTarget", "NSObject").action("pressed", &HotKeyTarget::pressed);
+    static auto target = std::make_shared<HotKeyTarget>();
+    HotKeyCenter::sharedHotKeyCenter()->registerHotKeyWithKeyCode(46, 0x120000, target.get(), "pressed");
+
+    CGDisplayRegisterReconfigurationCallback(reconfigured, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserverForName(NSApplicationDidChangeScreenParametersNotification,
+                                                              nullptr,
+                                                              [](NSNotification*) { say({{"event", "screenParameters"}}); });
+    EventTypeSpec spec{kEventClassApplication, kEventAppFrontSwitched};
+    InstallEventHandler(GetApplicationEventTarget(), frontSwitched, 1, &spec, nullptr, nullptr);
+
+    IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
+    CFRunLoopAddSource(CFRunLoopGetMain(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
+    CFMutableDictionaryRef matching = IOServiceMatching(kIOUSBDeviceClassName);
+    io_iterator_t iterator = 0;
+    IOServiceAddMatchingNotification(port, kIOFirstMatchNotification, matching, deviceAdded, nullptr, &iterator);
+    while (io_object_t present = IOIteratorNext(iterator)) IOObjectRelease(present);
+
+    say({{"event", "ready"}});
+    RunLoop::main().run();
+    return 0;
+}
+
+int probe(const std::string& options) {
+    char* end = nullptr;
+    unsigned long word = std::strtoul(options.c_str(), &end, 0);
+    if (options.empty() || *end) return 2;
+    kern_return_t status = IOServiceRequestProbe(CGDisplayIOServicePort(0), uint32_t(word));
+    if (status != KERN_SUCCESS) {
+        std::printf("%d\n", status);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (command == "watch" && argc == 2) return watch();
+    if (command == "probe" && argc == 3) return probe(argv[2]);
+    std::fputs("usage: quorva-vm-peer watch | probe OPTIONS\n", stderr);
+    return 2;
+}

@@ -1,0 +1,199 @@
+// The commands that change or show the machine itself: status, events, hotkey, front, screensaver,
+// lock, unlock, rotate, brightness, usb.
+#include "platform/virtual/VirtualMachine.h"
+#include "tools/quorva-vm/CommandTable.h"
+#include "tools/quorva-vm/KeyCombination.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <thread>
+
+using nlohmann::json;
+
+namespace {
+
+std::string deviceName(uint16_t vendor, uint16_t product) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", vendor, product);
+    return text;
+}
+
+// "056A:00EC" (hex, with or without 0x).
+std::optional<std::pair<uint16_t, uint16_t>> parseDevice(const std::string& text) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    auto hex = [](std::string part) -> std::optional<uint16_t> {
+        if (part.rfind("0x", 0) == 0 || part.rfind("0X", 0) == 0) part = part.substr(2);
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value, 16);
+        if (part.empty() || part.size() > 4 || error != std::errc() || end != part.data() + part.size())
+            return std::nullopt;
+        return uint16_t(value);
+    };
+    auto vendor = hex(text.substr(0, colon)), product = hex(text.substr(colon + 1));
+    if (!vendor || !product) return std::nullopt;
+    return std::pair{*vendor, *product};
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void expectArguments(const std::vector<std::string>& args, size_t count) {
+    if (args.size() != count) throw UsageError(args.size() < count ? "missing argument" : "too many arguments");
+}
+
+int status(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 0);
+    MachineState state = tool.state();
+    json displays = json::array();
+    for (const auto& d : state.displays)
+        displays.push_back({{"id", d.id}, {"main", d.main}, {"width", d.rotatedWidth()}, {"height", d.rotatedHeight()},
+                            {"rotation", jsonNumber(d.rotation)}, {"brightness", jsonNumber(d.brightness)}});
+    json usb = json::array();
+    for (const auto& u : state.usb) usb.push_back(deviceName(u.vendorID, u.productID));
+    json processes = json::array();
+    for (const auto& p : state.processes) processes.push_back({{"pid", p.pid}, {"name", p.name}, {"path", p.path}});
+    // Each process that shows windows lists its own; one that cannot answer shows none.
+    json windows = json::array();
+    for (const auto& p : tool.servingProcesses()) {
+        try {
+            json answer = tool.ask(p, {{"command", "windows"}}, 2);
+            for (auto window : answer.value("windows", json::array())) {
+                window["process"] = p.name;
+                windows.push_back(window);
+            }
+        } catch (const ToolError&) {
+        }
+    }
+    const ProcessState* front = state.process(state.frontPid);
+    json out = {{"displays", displays},     {"front", front ? front->name : ""}, {"screensaver", state.screensaver},
+                {"locked", state.locked},   {"usb", usb},                        {"processes", processes},
+                {"windows", windows}};
+    std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
+int events(Tool& tool, std::vector<std::string> args) {
+    bool follow = takeFlag(args, "--follow");
+    expectArguments(args, 0);
+    tool.state();  // a machine must be there
+    std::string path = tool.directory() + "/events.jsonl";
+    std::ifstream in(path);
+    std::string line;
+    for (;;) {
+        while (std::getline(in, line)) {
+            if (in.eof()) {
+                // A line still being written: read it again once it is whole.
+                in.clear();
+                in.seekg(-std::streamoff(line.size()), std::ios::cur);
+                break;
+            }
+            std::cout << line << "\n";
+        }
+        std::cout.flush();
+        if (!follow) return 0;
+        in.clear();
+        if (!in.is_open()) in.open(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+int hotkey(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    auto combination = parseKeyCombination(args[0]);
+    if (!combination) throw ToolError("not a key combination: " + args[0]);
+    std::set<int32_t> holders;
+    for (const auto& h : tool.state().hotkeys)
+        if (h.keyCode == combination->keyCode && h.flags == combination->flags) holders.insert(h.pid);
+    int delivered = 0;
+    for (const auto& p : tool.servingProcesses()) {
+        if (!holders.count(p.pid)) continue;
+        tool.ask(p, {{"command", "hotkey"}, {"keyCode", combination->keyCode}, {"flags", combination->flags}});
+        ++delivered;
+    }
+    if (delivered == 0) throw ToolError("no process has registered " + args[0]);
+    return 0;
+}
+
+int front(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    if (!tool.machine().desktop().setFrontApplication(args[0])) throw ToolError("no such process: " + args[0]);
+    return 0;
+}
+
+int screensaver(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    VirtualDesktop& desktop = tool.machine().desktop();
+    if (args[0] == "start")
+        desktop.startScreenSaver();
+    else if (args[0] == "stop")
+        desktop.stopScreenSaver();
+    else
+        throw UsageError("start or stop");
+    return 0;
+}
+
+int rotate(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    auto degrees = parseNumber(args[0]);
+    if (!degrees || (*degrees != 0 && *degrees != 90 && *degrees != 180 && *degrees != 270))
+        throw ToolError("bad rotation " + args[0] + ": 0, 90, 180 or 270");
+    VirtualDisplays& displays = tool.machine().displays();
+    displays.setRotation(displays.mainDisplayID(), *degrees);
+    return 0;
+}
+
+int brightness(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    auto value = parseNumber(args[0]);
+    if (!value || *value < 0 || *value > 1) throw ToolError("bad brightness " + args[0] + ": from 0 to 1");
+    VirtualDisplays& displays = tool.machine().displays();
+    displays.setBrightness(displays.mainDisplayID(), float(*value));
+    return 0;
+}
+
+int usb(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 2);
+    auto device = parseDevice(args[1]);
+    if (!device) throw ToolError("bad device " + args[1] + ": VVVV:PPPP in hex");
+    VirtualUSB& bus = tool.machine().usb();
+    if (args[0] == "attach")
+        bus.attach(device->first, device->second);
+    else if (args[0] == "detach") {
+        if (!bus.detach(device->first, device->second)) throw ToolError("no device " + args[1] + " is attached");
+    } else
+        throw UsageError("attach or detach");
+    return 0;
+}
+
+}  // namespace
+
+void addMachineCommands(CommandTable& table) {
+    table.add("status", {"", status});
+    table.add("events", {"[--follow]", events});
+    table.add("hotkey", {"KEYS (e.g. cmd+shift+m)", hotkey});
+    table.add("front", {"APP", front});
+    table.add("screensaver", {"start|stop", screensaver});
+    table.add("lock", {"", [](Tool& tool, std::vector<std::string> args) {
+                           expectArguments(args, 0);
+                           tool.machine().desktop().lock();
+                           return 0;
+                       }});
+    table.add("unlock", {"", [](Tool& tool, std::vector<std::string> args) {
+                             expectArguments(args, 0);
+                             tool.machine().desktop().unlock();
+                             return 0;
+                         }});
+    table.add("rotate", {"DEGREES", rotate});
+    table.add("brightness", {"VALUE", brightness});
+    table.add("usb", {"attach|detach VID:PID", usb});
+}

@@ -1,0 +1,65 @@
+// quorva-vm: drives the virtual machine shared by the processes of QUORVA_VM_DIR (or --dir DIR):
+// shows its state and events, changes it as the hardware and the user would, and reaches into its
+// processes through their control sockets. Errors print one line and exit non-zero.
+#include "tools/quorva-vm/CommandTable.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage(const CommandTable& table) {
+    std::cerr << "usage: quorva-vm [--dir DIR] COMMAND [ARGUMENTS]\n";
+    for (const auto& [name, command] : table.all())
+        std::cerr << "  quorva-vm " << name << (command.usage.empty() ? "" : " " + command.usage) << "\n";
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "quorva-vm: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandTable table;
+    addMachineCommands(table);
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        auto dir = takeOption(args, "--dir");
+        if (!dir) {
+            const char* env = std::getenv("QUORVA_VM_DIR");
+            if (env && *env) dir = env;
+        }
+        if (args.empty()) return usage(table);
+        std::string name = args.front();
+        args.erase(args.begin());
+        const Command* command = table.find(name);
+        if (!command) return fail("unknown command '" + name + "' (quorva-vm with no command lists them)");
+        if (!dir) return fail("no virtual machine: set QUORVA_VM_DIR or pass --dir DIR");
+        struct stat st {};
+        if (stat(dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("no virtual machine at " + *dir);
+        // The machine the commands drive is the one in this directory.
+        setenv("QUORVA_VM_DIR", dir->c_str(), 1);
+        Tool tool(*dir);
+        try {
+            return command->run(tool, std::move(args));
+        } catch (const UsageError& e) {
+            std::cerr << "quorva-vm: " << e.what() << "\nusage: quorva-vm " << name << " " << command->usage << "\n";
+            return 2;
+        }
+    } catch (const UsageError& e) {
+        return fail(e.what());
+    } catch (const ToolError& e) {
+        return fail(e.what());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
