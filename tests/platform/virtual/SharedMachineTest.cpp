@@ -1,6 +1,7 @@
 // Two processes on one machine directory, driven and watched from outside as a user's script would.
 #include "platform/virtual/ControlClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,32 @@ TEST(SharedMachine, DamagedStateAndMalformedRequestsAreRefusedWithALogLine) {
     EXPECT_NE(log.find("refused the machine state"), std::string::npos) << log;
     EXPECT_NE(log.find("refused a control request: not a JSON object"), std::string::npos) << log;
     EXPECT_NE(log.find("refused a control request: malformed 'hotkey' request"), std::string::npos) << log;
+}
+
+TEST(SharedMachine, ScreenSaverAndLockPostTheSystemsNotifications) {
+    SharedMachine machine;
+    PrivateBus bus;
+    ChildProcess listener({programPath("quorva-notify"), "listen"});
+    // The listener is subscribed once a notification of its own reaches it.
+    ASSERT_EQ(runProgram({programPath("quorva-notify"), "post", "ready"}).status, 0);
+    auto line = listener.readLine();
+    ASSERT_TRUE(line);
+
+    for (auto args : {std::vector<std::string>{"screensaver", "start"}, {"screensaver", "start"},
+                      {"screensaver", "stop"}, {"lock"}, {"unlock"}, {"unlock"}})
+        ASSERT_EQ(machine.vm(args).status, 0);
+    std::vector<std::string> names;
+    while (names.size() < 5) {
+        auto next = listener.readLine();
+        if (!next) break;
+        names.push_back(json::parse(*next)["name"]);
+    }
+    // Starting twice or unlocking an unlocked screen posts nothing more.
+    EXPECT_EQ(names, (std::vector<std::string>{"com.apple.screensaver.didstart", "com.apple.screensaver.willstop",
+                                               "com.apple.screensaver.didstop", "com.apple.screenIsLocked",
+                                               "com.apple.screenIsUnlocked"}));
+    json status = machine.status();
+    EXPECT_EQ(status["screensaver"], false);
+    EXPECT_EQ(status["locked"], false);
+    EXPECT_EQ(status["front"], "Finder");
 }
