@@ -2,8 +2,8 @@
 // Where the windows of this process are shown: the seam between AppKit and a desktop (the
 // virtual machine, later a live one). NSWindow tells the installed server after every change of
 // a window's title, frame, alpha, level, visibility, key state and order; NSEvent and NSScreen
-// ask it for the pointer and the main screen. Until a backend installs itself, a default server
-// records nothing, has a 1440 x 900 main screen and the pointer at 0,0. Main thread only.
+// ask it for the pointer and the main screen. Until another backend installs itself, the virtual
+// machine's desktop (VirtualWindowServer) serves. Main thread only.
 #include "platform/foundation/NSGeometry.h"
 
 #include <memory>
@@ -29,7 +29,7 @@ public:
 
     // The installed server (the default one until install()).
     static WindowServer& shared();
-    // Installs a backend for the rest of the process; nullptr puts the default back.
+    // Installs a backend for the rest of the process; nullptr puts the virtual desktop back.
     static void install(std::shared_ptr<WindowServer> server);
 
     // A window changed in one respect (visibility: ordered in or out; Order: moved to the front

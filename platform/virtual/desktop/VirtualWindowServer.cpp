@@ -4,6 +4,7 @@
 #include "platform/appkit/UIAutomation.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/virtual/VirtualMachine.h"
+#include "platform/virtual/desktop/InterfaceCommands.h"
 
 #include <time.h>
 
@@ -32,8 +33,11 @@ bool sameAppearance(const WindowSnapshot& a, const WindowSnapshot& b) {
 }  // namespace
 
 const std::shared_ptr<VirtualWindowServer>& VirtualWindowServer::shared() {
-    static auto* server = new std::shared_ptr<VirtualWindowServer>(
-        std::make_shared<VirtualWindowServer>(VirtualMachine::shared()));  // never destroyed: windows outlive exit
+    static auto* server = [] {
+        // The desktop's tools reach the windows through this process's control socket.
+        registerInterfaceCommands();
+        return new std::shared_ptr<VirtualWindowServer>(std::make_shared<VirtualWindowServer>(VirtualMachine::shared()));
+    }();  // never destroyed: windows outlive exit
     return *server;
 }
 

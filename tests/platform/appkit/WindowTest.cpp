@@ -6,6 +6,7 @@
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
+#include "platform/virtual/VirtualMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +107,10 @@ TEST_F(Windows, ScreenAndPointerComeFromTheInstalledServer) {
     server->mouse = {12.5, 40};
     EXPECT_EQ(NSEvent::mouseLocation(), NSMakePoint(12.5, 40));
     EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 800, 600));
+    // Without a backend of its own, the process shows its windows on the virtual machine's desktop.
     WindowServer::install(nullptr);
-    EXPECT_EQ(NSEvent::mouseLocation(), NSMakePoint(0, 0));
-    EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 1440, 900));
+    EXPECT_EQ(NSEvent::mouseLocation(), VirtualMachine::shared().desktop().mouseLocation());
+    EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 1280, 800));
 }
 
 TEST_F(Windows, AllWindowsListsTheLiveOnes) {
