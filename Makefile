@@ -33,5 +33,8 @@ test: ensure-deps $(ASAN_BUILD)/build.ninja
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 
+screenshots: build
+	@scripts/screenshots $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
