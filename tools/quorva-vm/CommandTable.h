@@ -29,3 +29,4 @@ private:
 };
 
 void addMachineCommands(CommandTable& table);
+void addInterfaceCommands(CommandTable& table);

@@ -30,6 +30,7 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     CommandTable table;
     addMachineCommands(table);
+    addInterfaceCommands(table);
 
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
