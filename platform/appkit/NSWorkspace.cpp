@@ -1,16 +1,14 @@
 #include "platform/appkit/NSWorkspace.h"
 
 #include "platform/system/SystemPath.h"
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
+#include "platform/virtual/BackendSlot.h"
 
 #include <sys/stat.h>
 
-#include <atomic>
 
 namespace {
 
-std::atomic<WorkspaceBackend*> installedBackend{nullptr};
+BackendSlot<WorkspaceBackend> backendSlot;
 
 bool isRunning(int32_t pid) {
     for (const auto& p : WorkspaceBackend::current().runningApplications())
@@ -27,12 +25,9 @@ std::optional<std::string> bundlePathOf(const std::string& executable) {
 
 }  // namespace
 
-WorkspaceBackend& WorkspaceBackend::current() {
-    WorkspaceBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+WorkspaceBackend& WorkspaceBackend::current() { return backendSlot.current(); }
 
-void WorkspaceBackend::install(WorkspaceBackend* backend) { installedBackend.store(backend); }
+void WorkspaceBackend::install(WorkspaceBackend* backend) { backendSlot.install(backend); }
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
     if (process_.bundleIdentifier.empty()) return std::nullopt;

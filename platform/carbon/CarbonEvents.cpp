@@ -2,10 +2,8 @@
 
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
+#include "platform/virtual/BackendSlot.h"
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -25,7 +23,7 @@ struct OpaqueEventTargetRef {};
 
 namespace {
 
-std::atomic<CarbonBackend*> installedBackend{nullptr};
+BackendSlot<CarbonBackend> backendSlot;
 OpaqueEventTargetRef applicationTarget;
 
 // The handlers installed on the application target. Dispatch works on a snapshot and skips a handler
@@ -105,12 +103,9 @@ private:
 
 }  // namespace
 
-CarbonBackend& CarbonBackend::current() {
-    CarbonBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+CarbonBackend& CarbonBackend::current() { return backendSlot.current(); }
 
-void CarbonBackend::install(CarbonBackend* backend) { installedBackend.store(backend); }
+void CarbonBackend::install(CarbonBackend* backend) { backendSlot.install(backend); }
 
 EventTargetRef GetApplicationEventTarget() { return &applicationTarget; }
 

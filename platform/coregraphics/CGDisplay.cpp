@@ -2,18 +2,16 @@
 
 #include "platform/coregraphics/DisplayBackend.h"
 #include "platform/iokit/IOObjectTable.h"
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
+#include "platform/virtual/BackendSlot.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace {
 
-std::atomic<DisplayBackend*> installedBackend{nullptr};
+BackendSlot<DisplayBackend> backendSlot;
 
 std::optional<DisplayDescription> findDisplay(CGDirectDisplayID id) {
     for (auto& d : DisplayBackend::current().displays())
@@ -84,12 +82,9 @@ private:
 
 }  // namespace
 
-DisplayBackend& DisplayBackend::current() {
-    DisplayBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+DisplayBackend& DisplayBackend::current() { return backendSlot.current(); }
 
-void DisplayBackend::install(DisplayBackend* backend) { installedBackend.store(backend); }
+void DisplayBackend::install(DisplayBackend* backend) { backendSlot.install(backend); }
 
 CGError CGGetActiveDisplayList(uint32_t maxDisplays, CGDirectDisplayID* activeDisplays, uint32_t* displayCount) {
     if (!displayCount) return kCGErrorIllegalArgument;

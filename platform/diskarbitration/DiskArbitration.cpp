@@ -1,9 +1,7 @@
 #include "platform/diskarbitration/DiskArbitration.h"
 
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
+#include "platform/virtual/BackendSlot.h"
 
-#include <atomic>
 #include <memory>
 
 struct DASession : CFObject {};
@@ -14,16 +12,13 @@ struct DADisk : CFObject {
 
 namespace {
 
-std::atomic<DiskBackend*> installedBackend{nullptr};
+BackendSlot<DiskBackend> backendSlot;
 
 }  // namespace
 
-DiskBackend& DiskBackend::current() {
-    DiskBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+DiskBackend& DiskBackend::current() { return backendSlot.current(); }
 
-void DiskBackend::install(DiskBackend* backend) { installedBackend.store(backend); }
+void DiskBackend::install(DiskBackend* backend) { backendSlot.install(backend); }
 
 DASessionRef DASessionCreate(CFAllocatorRef) { return std::make_unique<DASession>().release(); }
 

@@ -1,13 +1,10 @@
 #include "platform/foundation/NSAppleScript.h"
 
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
-
-#include <atomic>
+#include "platform/virtual/BackendSlot.h"
 
 namespace {
 
-std::atomic<ScriptBackend*> installedBackend{nullptr};
+BackendSlot<ScriptBackend> backendSlot;
 
 void fillError(Value::Dictionary* errorInfo, int number, const std::string& message) {
     if (!errorInfo) return;
@@ -18,12 +15,9 @@ void fillError(Value::Dictionary* errorInfo, int number, const std::string& mess
 
 }  // namespace
 
-ScriptBackend& ScriptBackend::current() {
-    ScriptBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+ScriptBackend& ScriptBackend::current() { return backendSlot.current(); }
 
-void ScriptBackend::install(ScriptBackend* backend) { installedBackend.store(backend); }
+void ScriptBackend::install(ScriptBackend* backend) { backendSlot.install(backend); }
 
 bool NSAppleScript::compileAndReturnError(Value::Dictionary* errorInfo) {
     if (source_.find_first_not_of(" \t\r\n") == std::string::npos) {

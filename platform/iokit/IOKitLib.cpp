@@ -2,25 +2,19 @@
 
 #include "platform/iokit/IOKitBackend.h"
 #include "platform/iokit/IOObjectTable.h"
-#include "platform/virtual/MachineBackends.h"
-#include "platform/virtual/VirtualMachine.h"
-
-#include <atomic>
+#include "platform/virtual/BackendSlot.h"
 
 namespace {
 
-std::atomic<IOKitBackend*> installedBackend{nullptr};
+BackendSlot<IOKitBackend> backendSlot;
 constexpr task_port_t kOwnTask = 0x203;
 constexpr mach_port_t kMasterPort = 0xb03;
 
 }  // namespace
 
-IOKitBackend& IOKitBackend::current() {
-    IOKitBackend* backend = installedBackend.load();
-    return backend ? *backend : VirtualMachine::shared().backends();
-}
+IOKitBackend& IOKitBackend::current() { return backendSlot.current(); }
 
-void IOKitBackend::install(IOKitBackend* backend) { installedBackend.store(backend); }
+void IOKitBackend::install(IOKitBackend* backend) { backendSlot.install(backend); }
 
 task_port_t mach_task_self() { return kOwnTask; }
 

@@ -107,26 +107,6 @@ void VirtualDisplays::setBrightnessStatus(CGDirectDisplayID display, IOReturn st
     });
 }
 
-void VirtualDisplays::setDisplayListStatus(CGError status) {
-    std::lock_guard lock(mutex_);
-    listStatus_ = status;
-}
-
-CGError VirtualDisplays::displayListStatus() const {
-    std::lock_guard lock(mutex_);
-    return listStatus_;
-}
-
-void VirtualDisplays::setProbeStatus(IOReturn status) {
-    std::lock_guard lock(mutex_);
-    probeStatus_ = status;
-}
-
-IOReturn VirtualDisplays::probeStatus() const {
-    std::lock_guard lock(mutex_);
-    return probeStatus_;
-}
-
 std::vector<ProbeRequest> VirtualDisplays::probeRequests() const {
     std::lock_guard lock(mutex_);
     return probes_;

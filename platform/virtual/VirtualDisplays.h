@@ -7,6 +7,7 @@
 #include "platform/coregraphics/CGDisplay.h"
 #include "platform/virtual/MachineState.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -39,11 +40,11 @@ public:
     void setBrightnessStatus(CGDirectDisplayID display, IOReturn status);
 
     // Nonzero: CGGetActiveDisplayList fails with this error.
-    void setDisplayListStatus(CGError status);
-    CGError displayListStatus() const;
+    void setDisplayListStatus(CGError status) { listStatus_ = status; }
+    CGError displayListStatus() const { return listStatus_; }
     // Nonzero: framebuffer probes fail with this status and change nothing.
-    void setProbeStatus(IOReturn status);
-    IOReturn probeStatus() const;
+    void setProbeStatus(IOReturn status) { probeStatus_ = status; }
+    IOReturn probeStatus() const { return probeStatus_; }
     std::vector<ProbeRequest> probeRequests() const;
     void clearProbeRequests();
 
@@ -52,8 +53,8 @@ public:
 
 private:
     VirtualMachine& machine_;
+    std::atomic<CGError> listStatus_{kCGErrorSuccess};
+    std::atomic<IOReturn> probeStatus_{0};
     mutable std::mutex mutex_;
-    CGError listStatus_ = kCGErrorSuccess;
-    IOReturn probeStatus_ = 0;
     std::vector<ProbeRequest> probes_;
 };

@@ -2,46 +2,6 @@
 
 #include "platform/virtual/VirtualMachine.h"
 
-void VirtualHID::setServicePresent(bool present) {
-    std::lock_guard lock(mutex_);
-    present_ = present;
-}
-
-bool VirtualHID::servicePresent() const {
-    std::lock_guard lock(mutex_);
-    return present_;
-}
-
-void VirtualHID::setLookupStatus(kern_return_t status) {
-    std::lock_guard lock(mutex_);
-    lookupStatus_ = status;
-}
-
-kern_return_t VirtualHID::lookupStatus() const {
-    std::lock_guard lock(mutex_);
-    return lookupStatus_;
-}
-
-void VirtualHID::setOpenStatus(IOReturn status) {
-    std::lock_guard lock(mutex_);
-    openStatus_ = status;
-}
-
-IOReturn VirtualHID::openStatus() const {
-    std::lock_guard lock(mutex_);
-    return openStatus_;
-}
-
-void VirtualHID::setPostStatus(IOReturn status) {
-    std::lock_guard lock(mutex_);
-    postStatus_ = status;
-}
-
-IOReturn VirtualHID::postStatus() const {
-    std::lock_guard lock(mutex_);
-    return postStatus_;
-}
-
 std::vector<PostedHIDEvent> VirtualHID::posts() const {
     std::lock_guard lock(mutex_);
     return posts_;
@@ -55,7 +15,7 @@ void VirtualHID::clearPosts() {
 IOReturn VirtualHID::record(PostedHIDEvent event) {
     {
         std::lock_guard lock(mutex_);
-        if (event.status == kIOReturnSuccess) event.status = postStatus_;
+        if (event.status == kIOReturnSuccess) event.status = postStatus_.load();
         posts_.push_back(event);
     }
     machine_.events().record("hid", {{"type", event.type},

@@ -3,6 +3,7 @@
 // event posted to it. Settings here belong to this process. Thread-safe.
 #include "platform/iokit/IOKitBackend.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -13,17 +14,17 @@ public:
     explicit VirtualHID(VirtualMachine& machine) : machine_(machine) {}
 
     // Absent: IOServiceGetMatchingServices finds no IOHIDSystem (an empty iterator).
-    void setServicePresent(bool present);
-    bool servicePresent() const;
+    void setServicePresent(bool present) { present_ = present; }
+    bool servicePresent() const { return present_; }
     // Nonzero: looking up services fails with this status.
-    void setLookupStatus(kern_return_t status);
-    kern_return_t lookupStatus() const;
+    void setLookupStatus(kern_return_t status) { lookupStatus_ = status; }
+    kern_return_t lookupStatus() const { return lookupStatus_; }
     // Nonzero: IOServiceOpen on the HID system fails with this status.
-    void setOpenStatus(IOReturn status);
-    IOReturn openStatus() const;
+    void setOpenStatus(IOReturn status) { openStatus_ = status; }
+    IOReturn openStatus() const { return openStatus_; }
     // Nonzero: every post through an open connection fails with this status (and is recorded).
-    void setPostStatus(IOReturn status);
-    IOReturn postStatus() const;
+    void setPostStatus(IOReturn status) { postStatus_ = status; }
+    IOReturn postStatus() const { return postStatus_; }
 
     // Every post in order, failed ones included (their status says so).
     std::vector<PostedHIDEvent> posts() const;
@@ -34,10 +35,10 @@ public:
 
 private:
     VirtualMachine& machine_;
+    std::atomic<bool> present_{true};
+    std::atomic<kern_return_t> lookupStatus_{KERN_SUCCESS};
+    std::atomic<IOReturn> openStatus_{kIOReturnSuccess};
+    std::atomic<IOReturn> postStatus_{kIOReturnSuccess};
     mutable std::mutex mutex_;
-    bool present_ = true;
-    kern_return_t lookupStatus_ = KERN_SUCCESS;
-    IOReturn openStatus_ = kIOReturnSuccess;
-    IOReturn postStatus_ = kIOReturnSuccess;
     std::vector<PostedHIDEvent> posts_;
 };

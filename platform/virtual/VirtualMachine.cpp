@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 namespace {
 
@@ -36,11 +35,14 @@ VirtualMachine& VirtualMachine::shared() {
     return *machine;
 }
 
-VirtualMachine::VirtualMachine() : store_(openStore()), backends_(std::make_unique<MachineBackends>(*this)) {
+VirtualMachine::VirtualMachine()
+    : store_(openStore()),
+      directory_(dynamic_cast<DirectoryMachineStore*>(store_.get())),
+      backends_(std::make_unique<MachineBackends>(*this)) {
     std::string error;
     auto stored = store_->load(&error);
     if (!stored) {
-        if (isShared() && access(static_cast<DirectoryMachineStore&>(*store_).statePath().c_str(), F_OK) == 0)
+        if (directory_ && access(directory_->statePath().c_str(), F_OK) == 0)
             machineLog("refused the machine state: " + error);
         error.clear();
         stored = store_->update(MachineState::initial(), [](MachineState&) {}, &error);
@@ -48,15 +50,12 @@ VirtualMachine::VirtualMachine() : store_(openStore()), backends_(std::make_uniq
     }
     state_ = stored ? *stored : MachineState::initial();
     presented_ = state_.displays;
-    if (isShared()) events_.setFile(static_cast<DirectoryMachineStore&>(*store_).eventsPath());
+    if (directory_) events_.setFile(directory_->eventsPath());
 }
 
-bool VirtualMachine::isShared() const { return dynamic_cast<DirectoryMachineStore*>(store_.get()) != nullptr; }
+bool VirtualMachine::isShared() const { return directory_ != nullptr; }
 
-std::string VirtualMachine::directory() const {
-    auto* dir = dynamic_cast<DirectoryMachineStore*>(store_.get());
-    return dir ? dir->directory() : std::string();
-}
+std::string VirtualMachine::directory() const { return directory_ ? directory_->directory() : std::string(); }
 
 MachineBackends& VirtualMachine::backends() {
     attach();
@@ -104,7 +103,7 @@ void VirtualMachine::attach() {
     });
     watchStore();
     registerMachineCommands();
-    ControlServer::shared().start(static_cast<DirectoryMachineStore&>(*store_).socketPath(getpid()));
+    ControlServer::shared().start(directory_->socketPath(getpid()));
 }
 
 void VirtualMachine::watchStore() {

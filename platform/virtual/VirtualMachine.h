@@ -26,8 +26,9 @@
 #include <optional>
 #include <string>
 
-class MachineStore;
+class DirectoryMachineStore;
 class MachineBackends;
+class MachineStore;
 
 class VirtualMachine {
 public:
@@ -79,6 +80,7 @@ private:
 
     mutable std::mutex mutex_;
     std::unique_ptr<MachineStore> store_;
+    DirectoryMachineStore* directory_;  // the store when the machine is shared, else nullptr
     MachineState state_;
     std::vector<DisplayState> presented_;
     bool attached_ = false;
