@@ -1,5 +1,11 @@
 #include "agent/AgentClasses.h"
 
-#include "agent/PlaceholderAppDelegate.h"
+#include "agent/AppDelegate.h"
+#include "agent/ZNTGhostPanel.h"
+#include "agent/keyboard/QV_KeyboardViewController.h"
 
-void registerAgentClasses() { PlaceholderAppDelegate::registerClass(); }
+void registerAgentClasses() {
+    AppDelegate::registerClass();
+    ZNTGhostPanel::registerClass();
+    QV_KeyboardViewController::registerClass();
+}

@@ -1,12 +1,15 @@
 // The built agent from outside: its log lines, how it ends on SIGTERM, and what its start-up
-// assertions say, read from the QUORVA_LOG file of a temporary home.
+// assertions say, read from the QUORVA_LOG file of a temporary home. The agent runs on a machine of
+// its own in the same folder, where its panel's start-up show says that launching has finished.
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +42,25 @@ protected:
     bool waitForLine(const std::string& line, double seconds = 20) {
         return RunLoop::main().runUntil([&] { return logged(line); }, seconds);
     }
+    std::string makeDirectory(const std::string& name) const {
+        std::string path = dir_.file(name);
+        mkdir(path.c_str(), 0700);
+        return path;
+    }
+    // The application controller has launched: the panel has had its start-up show on the machine.
+    bool waitForLaunch(double seconds = 20) {
+        return RunLoop::main().runUntil([&] { return panelShown(); }, seconds);
+    }
+    bool panelShown() const {
+        std::istringstream in(readFile(dir_.file("vm/events.jsonl")));
+        for (std::string line; std::getline(in, line);) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            if (event.is_object() && event.value("kind", "") == "window" && event.value("process", "") == "Clavora" &&
+                event.value("visible", false))
+                return true;
+        }
+        return false;
+    }
     // The exit status, or 128 + signal; -1 when the agent is still running after the time-out.
     int waitForEnd(double seconds = 20) {
         if (!RunLoop::main().runUntil([&] { return !agent_->isRunning(); }, seconds)) return -1;
@@ -57,7 +79,8 @@ protected:
     ScopedEnv log_{"QUORVA_LOG", dir_.file("log")};
     ScopedEnv home_{"HOME", dir_.path()};
     ScopedEnv config_{"XDG_CONFIG_HOME", dir_.file("config")};
-    ScopedEnv machine_{"QUORVA_VM_DIR", ""};  // empty: a private machine
+    ScopedEnv machine_{"QUORVA_VM_DIR", makeDirectory("vm")};
+    ScopedEnv root_{"QUORVA_SYSTEM_ROOT", makeDirectory("root")};  // no marker and no opener: shown at start
     ScopedEnv display_{"DISPLAY", ""};
     std::unique_ptr<ChildProcess> agent_;
 };
@@ -107,15 +130,13 @@ TEST_F(Agent, DelaysThreeSecondsBeforeInstallingTheHandler) {
 
 TEST_F(Agent, SIGTERMQuitsThroughTheApplicationsTerminationPath) {
     start({"login", "--NOWAIT", "two\nlines"});
-    // The application has launched and sees the arguments as they were given.
-    ASSERT_TRUE(waitForLine("6 Application arguments: 'login' '--NOWAIT' 'two\\nlines'"));
+    ASSERT_TRUE(waitForLaunch());
     agent_->sendSignal(SIGTERM);
+    // SIGTERM is ignored as a signal: only terminate: ends the process with status 0.
     EXPECT_EQ(waitForEnd(), 0);
     auto lines = log();
-    auto term = std::find(lines.begin(), lines.end(), "6 Got SIGTERM");
-    ASSERT_NE(term, lines.end());
-    EXPECT_EQ(std::vector<std::string>(term, lines.end()),
-              (std::vector<std::string>{"6 Got SIGTERM", "6 Application will terminate"}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "6 Got SIGTERM");
     EXPECT_FALSE(logged("6 Stop"));
 }
 
@@ -123,11 +144,10 @@ TEST_F(Agent, WithoutCleanExitSIGTERMKillsTheProcess) {
     start({"--nocleanexit"});
     EXPECT_EQ(startupLines(), (std::vector<std::string>{"6 Start", "6 Not delaying", "6 Not installing SIGTERM handler",
                                                        "6 NSApplicationMain"}));
-    ASSERT_TRUE(waitForLine("6 Application arguments: '--nocleanexit'"));
+    ASSERT_TRUE(waitForLaunch());
     agent_->sendSignal(SIGTERM);
     EXPECT_EQ(waitForEnd(), kKilledBy + SIGTERM);
     EXPECT_FALSE(logged("6 Got SIGTERM"));
-    EXPECT_FALSE(logged("6 Application will terminate"));
     EXPECT_FALSE(logged("6 Stop"));
 }
 
