@@ -2,6 +2,7 @@
 
 #include "platform/appkit/graphics/GradientCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
+#include "platform/appkit/graphics/ShapeMaskCache.h"
 #include "platform/appkit/graphics/TextLayout.h"
 
 #include <cairo.h>
@@ -40,22 +41,6 @@ int pixelsFor(double points, double scale) {
 bool contains(const NSRect& outer, const NSRect& inner) {
     return NSMinX(outer) <= NSMinX(inner) && NSMinY(outer) <= NSMinY(inner) && NSMaxX(outer) >= NSMaxX(inner) &&
            NSMaxY(outer) >= NSMaxY(inner);
-}
-
-// A rectangle or round-cornered rectangle stroked with width w is the ring between its outlines
-// grown and shrunk by w/2, and filling that ring is much cheaper than stroking. Other paths,
-// and hairlines, return nothing.
-std::optional<PathGeometry> strokeAsRing(const PathGeometry& path, double w) {
-    bool rect = path.shape == PathGeometry::Shape::Rect;
-    bool round = path.shape == PathGeometry::Shape::RoundedRect && path.xRadius == path.yRadius;
-    if (!(rect || round) || !(w > 0)) return std::nullopt;
-    double r = round ? path.xRadius : 0;
-    PathGeometry ring = PathGeometry::roundedRectangle(NSInsetRect(path.rect, -w / 2, -w / 2), r + w / 2, r + w / 2);
-    if (rect) ring = PathGeometry::rectangle(NSInsetRect(path.rect, -w / 2, -w / 2));
-    PathGeometry inner = PathGeometry::roundedRectangle(NSInsetRect(path.rect, w / 2, w / 2), r - w / 2, r - w / 2);
-    ring.elements.insert(ring.elements.end(), inner.elements.begin(), inner.elements.end());
-    ring.shape = PathGeometry::Shape::Other;
-    return ring;
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -122,21 +107,6 @@ bool ImageGraphicsContext::useUserSpace() const {
     return true;
 }
 
-void ImageGraphicsContext::appendPath(const PathGeometry& path) const {
-    cairo_new_path(cr_);
-    for (const PathElement& e : path.elements) {
-        switch (e.type) {
-        case PathElement::Type::MoveTo: cairo_move_to(cr_, e.points[0].x, e.points[0].y); break;
-        case PathElement::Type::LineTo: cairo_line_to(cr_, e.points[0].x, e.points[0].y); break;
-        case PathElement::Type::CurveTo:
-            cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                           e.points[2].y);
-            break;
-        case PathElement::Type::ClosePath: cairo_close_path(cr_); break;
-        }
-    }
-}
-
 // The clip is kept in the graphics state and applied to each drawing on its own, leaving out
 // rectangles that hold the whole drawing (a view clipped to its bounds, mostly): cairo's clip
 // to a curved path is far dearer than the fill itself.
@@ -153,28 +123,32 @@ void ImageGraphicsContext::applyClip(const std::vector<const PathGeometry*>& cli
     cairo_get_matrix(cr_, &saved);
     useContextSpace();
     for (const PathGeometry* path : clip) {
-        appendPath(*path);
+        appendCairoPath(cr_, *path);
         cairo_clip(cr_);
     }
     cairo_set_matrix(cr_, &saved);
 }
 
 void ImageGraphicsContext::fillShape(PathGeometry shape, const SourceSetter& setSource, NSCompositingOperation op,
-                                     double alpha, bool evenOdd) {
-    NSRect bounds = shape.bounds();
+                                     double alpha, double ringWidth) {
+    std::optional<PathGeometry> ring = ringWidth > 0 ? shape.strokeArea(ringWidth) : std::nullopt;
+    if (ringWidth > 0 && !ring) return;
+    NSRect bounds = (ring ? *ring : shape).bounds();
     if (!ready() || isClippedAway(bounds)) return;
     auto clip = clipPathsCutting(bounds);
     // A rectangle painted over one clip path only shows where that path is: fill the path.
-    if (clip.size() == 1 && !evenOdd && shape.shape == PathGeometry::Shape::Rect &&
+    if (clip.size() == 1 && !ring && shape.shape == PathGeometry::Shape::Rect &&
         contains(shape.rect, clip[0]->bounds())) {
         shape = *clip[0];
         clip.clear();
     }
     CairoSaved saved(cr_);
+    if (clip.empty() && op == NSCompositeSourceOver && alpha >= 1 && paintThroughMask(shape, ringWidth, setSource))
+        return;
     applyClip(clip);
     useContextSpace();
-    appendPath(shape);
-    if (evenOdd) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    appendCairoPath(cr_, ring ? *ring : shape);
+    if (ring) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     if (!setSource()) return;
     cairo_set_operator(cr_, cairoOperator(op));
     if (op == NSCompositeSourceOver && alpha >= 1) {
@@ -184,6 +158,26 @@ void ImageGraphicsContext::fillShape(PathGeometry shape, const SourceSetter& set
         cairo_clip(cr_);
         cairo_paint_with_alpha(cr_, alpha);
     }
+}
+
+// Rounded rectangles, ovals and the edge lines of rectangles come from the mask cache, placed
+// at whole pixels so that the same key shape anywhere in a window finds the same mask.
+bool ImageGraphicsContext::paintThroughMask(const PathGeometry& shape, double ringWidth,
+                                            const SourceSetter& setSource) {
+    bool curved = shape.shape == PathGeometry::Shape::RoundedRect || shape.shape == PathGeometry::Shape::Oval;
+    if (!(curved || (ringWidth > 0 && shape.shape == PathGeometry::Shape::Rect))) return false;
+    double s = backingScaleFactor(), reach = ringWidth * s / 2;
+    double left = NSMinX(shape.rect) * s, top = pixelHeight_ - NSMaxY(shape.rect) * s;
+    double originX = std::floor(left - reach), originY = std::floor(top - reach);
+    double rx = shape.shape == PathGeometry::Shape::Oval ? NSWidth(shape.rect) / 2 : shape.xRadius;
+    double ry = shape.shape == PathGeometry::Shape::Oval ? NSHeight(shape.rect) / 2 : shape.yRadius;
+    ShapeMaskCache::Key key{left - originX,  top - originY, NSWidth(shape.rect) * s, NSHeight(shape.rect) * s,
+                            rx * s,          ry * s,        ringWidth * s};
+    auto mask = ShapeMaskCache::mask(key);
+    if (!mask || !setSource()) return false;
+    cairo_identity_matrix(cr_);
+    cairo_mask_surface(cr_, mask.get(), originX, originY);
+    return true;
 }
 
 // A pattern colour tiles its image from the context's origin, whatever the transform, so
@@ -252,11 +246,15 @@ void ImageGraphicsContext::deviceFill(const PathGeometry& userPath, const NSColo
 }
 
 void ImageGraphicsContext::deviceStroke(const PathGeometry& userPath, double lineWidth, const NSColor& color) {
-    if (auto ring = strokeAsRing(userPath, lineWidth)) {
-        fillShape(ring->transformed(transform()), [&] { return setSourceColor(color); }, NSCompositeSourceOver, 1, true);
+    // Under a uniform scale a rectangle's stroke is the ring around it, filled: far cheaper.
+    const NSAffineTransform& t = transform();
+    double scale = std::hypot(t.m11, t.m12);
+    if (t.preservesRectangles() && scale == std::hypot(t.m21, t.m22) && userPath.strokeArea(lineWidth)) {
+        fillShape(userPath.transformed(t), [&] { return setSourceColor(color); }, NSCompositeSourceOver, 1,
+                  lineWidth * scale);
         return;
     }
-    NSRect reach = transform().transformRect(NSInsetRect(userPath.bounds(), -lineWidth / 2 - 1, -lineWidth / 2 - 1));
+    NSRect reach = t.transformRect(NSInsetRect(userPath.bounds(), -lineWidth / 2 - 1, -lineWidth / 2 - 1));
     if (!ready() || isClippedAway(reach)) return;
     CairoSaved saved(cr_);
     applyClip(clipPathsCutting(reach));
@@ -266,7 +264,7 @@ void ImageGraphicsContext::deviceStroke(const PathGeometry& userPath, double lin
         cairo_device_to_user_distance(cr_, &dx, &dy);
         lineWidth = std::hypot(dx, dy);
     }
-    appendPath(userPath);
+    appendCairoPath(cr_, userPath);
     if (!setSourceColor(color)) return;
     useUserSpace();
     cairo_set_line_width(cr_, lineWidth);

@@ -60,13 +60,14 @@ private:
     bool ready() const;
     void useContextSpace() const;
     bool useUserSpace() const;
-    void appendPath(const PathGeometry& path) const;
     // The clip paths that cut into a drawing with these bounds (context coordinates).
     std::vector<const PathGeometry*> clipPathsCutting(NSRect bounds) const;
     void applyClip(const std::vector<const PathGeometry*>& clip) const;
-    // Fills a shape given in context coordinates under the current clip.
+    // Fills a shape given in context coordinates under the current clip, or with `ringWidth`
+    // above zero the ring that stroking the shape (a rectangle) with that width covers.
     void fillShape(PathGeometry shape, const SourceSetter& setSource, NSCompositingOperation op, double alpha = 1,
-                   bool evenOdd = false);
+                   double ringWidth = 0);
+    bool paintThroughMask(const PathGeometry& shape, double ringWidth, const SourceSetter& setSource);
     bool setSourceColor(const NSColor& color) const;
     bool setSourceGradient(const NSGradient& gradient, NSRect gradientRect, double angle, NSRect box) const;
 

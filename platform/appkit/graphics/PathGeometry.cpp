@@ -76,6 +76,20 @@ PathGeometry PathGeometry::transformed(const NSAffineTransform& t) const {
     return out;
 }
 
+std::optional<PathGeometry> PathGeometry::strokeArea(double w) const {
+    bool rect = shape == Shape::Rect;
+    bool round = shape == Shape::RoundedRect && xRadius == yRadius;
+    if (!(rect || round) || !(w > 0) || !std::isfinite(w)) return std::nullopt;
+    double r = round ? xRadius : 0;
+    // A rectangle's corners are mitred: sharp outside, as a rectangle's stroke is.
+    PathGeometry area = rect ? rectangle(NSInsetRect(this->rect, -w / 2, -w / 2))
+                             : roundedRectangle(NSInsetRect(this->rect, -w / 2, -w / 2), r + w / 2, r + w / 2);
+    PathGeometry inner = roundedRectangle(NSInsetRect(this->rect, w / 2, w / 2), r - w / 2, r - w / 2);
+    area.elements.insert(area.elements.end(), inner.elements.begin(), inner.elements.end());
+    area.shape = Shape::Other;
+    return area;
+}
+
 PathGeometry PathGeometry::rectangle(NSRect r) {
     r = standardized(r);
     PathGeometry g;

@@ -5,6 +5,7 @@
 #include "platform/appkit/graphics/NSAffineTransform.h"
 #include "platform/foundation/NSGeometry.h"
 
+#include <optional>
 #include <vector>
 
 struct PathElement {
@@ -29,6 +30,11 @@ struct PathGeometry {
     // The same geometry in another coordinate space. Shapes survive axis-aligned transforms;
     // anything else becomes Other.
     PathGeometry transformed(const NSAffineTransform& t) const;
+    // The area that a stroke of this width covers, as a path to fill with the even-odd rule: the
+    // ring between the outline grown and shrunk by half the width. Only for rectangles and
+    // rounded rectangles with equal radii (the offset of a circular corner is a circular corner),
+    // and widths above zero; nothing for other paths.
+    std::optional<PathGeometry> strokeArea(double width) const;
 
     static PathGeometry rectangle(NSRect r);
     static PathGeometry roundedRectangle(NSRect r, double xRadius, double yRadius);

@@ -7,7 +7,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -30,6 +32,34 @@ std::shared_ptr<ImageGraphicsContext> makeCurrent(NSSize size, double scale) {
     auto context = ImageGraphicsContext::create(size, scale);
     NSGraphicsContext::setCurrentContext(context);
     return context;
+}
+
+// The same outline built point by point, so it is drawn as any path is, not as the shape it was.
+std::shared_ptr<NSBezierPath> byHand(const NSBezierPath& shape) {
+    auto path = NSBezierPath::bezierPath();
+    for (const PathElement& e : shape.geometry().elements) {
+        if (e.type == PathElement::Type::MoveTo) path->moveToPoint(e.points[0]);
+        if (e.type == PathElement::Type::LineTo) path->lineToPoint(e.points[0]);
+        if (e.type == PathElement::Type::CurveTo) path->curveToPoint(e.points[2], e.points[0], e.points[1]);
+        if (e.type == PathElement::Type::ClosePath) path->closePath();
+    }
+    path->setLineWidth(shape.lineWidth());
+    return path;
+}
+
+// Compared premultiplied: the colour of an almost transparent edge pixel means little.
+int largestDifference(const ImageGraphicsContext& a, const ImageGraphicsContext& b) {
+    auto premultiplied = [](ImageGraphicsContext::Pixel p) {
+        return std::array<int, 4>{p.red * p.alpha / 255, p.green * p.alpha / 255, p.blue * p.alpha / 255, p.alpha};
+    };
+    int largest = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            auto p = premultiplied(a.pixel(x, y)), q = premultiplied(b.pixel(x, y));
+            for (size_t i = 0; i < 4; ++i) largest = std::max(largest, std::abs(p[i] - q[i]));
+        }
+    }
+    return largest;
 }
 }  // namespace
 
@@ -144,4 +174,48 @@ TEST(ImageGraphicsContext, DegenerateSizesAndShapesNeverFail) {
     EXPECT_EQ(context->pixelAtPoint({5, 5}).alpha, 0);
     NSBezierPath::fillRect(NSMakeRect(0, 0, 10, 10));
     EXPECT_EQ(context->pixelAtPoint({5, 5}).alpha, 255);
+}
+
+// Keys are drawn through cached masks and gradients, clips folded into fills and strokes of
+// rectangles filled as rings; each must land on the pixels that plain path drawing gives.
+TEST(ImageGraphicsContext, ShortcutsForKeyShapesMatchPlainPathDrawing) {
+    struct Step {
+        const char* name;
+        std::function<void(const NSBezierPath& shape, bool plain)> draw;
+    };
+    auto gradient = std::make_shared<NSGradient>(NSColor::blackColor(), NSColor::whiteColor());
+    const Step steps[] = {
+        {"fill", [](const NSBezierPath& shape, bool plain) { (plain ? *byHand(shape) : shape).fill(); }},
+        {"stroke", [](const NSBezierPath& shape, bool plain) { (plain ? *byHand(shape) : shape).stroke(); }},
+        {"gradient in a clip",
+         [&](const NSBezierPath& shape, bool plain) {
+             NSGraphicsContext::saveGraphicsState();
+             NSBezierPath::clipRect(NSMakeRect(0, 0, 100, 100));  // as a view's bounds
+             (plain ? *byHand(shape) : shape).addClip();
+             gradient->drawInRect(shape.bounds(), 90);
+             NSGraphicsContext::restoreGraphicsState();
+         }},
+    };
+    const NSRect frames[] = {NSMakeRect(10, 10, 60, 60), NSMakeRect(10.25, 7.5, 33.3, 20.1)};
+    for (double scale : {1.0, 2.0}) {
+        for (const Step& step : steps) {
+            for (NSRect frame : frames) {
+                for (double lineWidth : {1.0, 3.0}) {
+                    SCOPED_TRACE(testing::Message() << step.name << " at " << scale << "x, width " << lineWidth
+                                                    << ", x " << frame.origin.x);
+                    auto shape = NSBezierPath::bezierPathWithRoundedRect(frame, 3, 3);
+                    shape->setLineWidth(lineWidth);
+                    std::shared_ptr<ImageGraphicsContext> drawn[2];
+                    for (bool plain : {false, true}) {
+                        drawn[plain] = makeCurrent({100, 100}, scale);
+                        NSColor::colorWithCalibratedRed(0.9, 0.6, 0.3, 1)->set();
+                        step.draw(*shape, plain);
+                    }
+                    // Curved edges are antialiased a little differently; a shape out of place differs fully.
+                    EXPECT_LE(largestDifference(*drawn[0], *drawn[1]), 40);
+                    EXPECT_GT(drawn[0]->pixelAtPoint({NSMinX(frame) + 0.25, NSMidY(frame)}).alpha, 0);
+                }
+            }
+        }
+    }
 }
