@@ -68,18 +68,41 @@ NSImage::NSImage(std::vector<Representation> representations) : representations_
     if (basis) size_ = {basis->pixelWidth() / basis->scale, basis->pixelHeight() / basis->scale};
 }
 
+namespace {
+struct NamedImages {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<NSImage>> images;
+};
+NamedImages& namedImages() {
+    static auto* named = new NamedImages;
+    return *named;
+}
+}  // namespace
+
 std::shared_ptr<NSImage> NSImage::imageNamed(std::string_view name) {
-    static auto* mutex = new std::mutex;
-    static auto* cache = new std::map<std::string, std::shared_ptr<NSImage>>;
     std::string base = resourceName(name);
     if (base.empty()) return nullptr;
-    std::lock_guard lock(*mutex);
-    if (auto it = cache->find(base); it != cache->end()) return it->second;
+    auto& named = namedImages();
+    std::lock_guard lock(named.mutex);
+    if (auto it = named.images.find(base); it != named.images.end()) return it->second;
     auto image = loadFromBundle(base, *NSBundle::mainBundle());
     if (!image) return nullptr;  // a missing image may still appear later
     image->name_ = base;
-    (*cache)[base] = image;
+    named.images[base] = image;
     return image;
+}
+
+bool NSImage::setName(std::string_view name) {
+    std::string base = resourceName(name);
+    auto self = sharedFrom(this);
+    if (base.empty() || !self) return false;
+    auto& named = namedImages();
+    std::lock_guard lock(named.mutex);
+    auto& slot = named.images[base];
+    if (slot && slot != self) return false;
+    slot = self;
+    name_ = base;
+    return true;
 }
 
 std::shared_ptr<NSImage> NSImage::imageForResource(std::string_view name, const NSBundle& bundle) {

@@ -38,6 +38,9 @@ public:
     explicit NSImage(std::vector<Representation> representations = {});
 
     const std::string& name() const { return name_; }
+    // setName:: registers the image under the name, so imageNamed() finds it; false when another
+    // image already holds the name. The image must be owned by a shared_ptr.
+    bool setName(std::string_view name);
     // In points: the 1x bitmap's pixel size, else the best bitmap's pixel size over its scale;
     // setSize() overrides it (the bitmaps are scaled to fit when drawn).
     NSSize size() const { return size_; }

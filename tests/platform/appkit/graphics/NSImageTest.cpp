@@ -79,6 +79,20 @@ TEST_F(NSImageInBundle, MissingOrDamagedImagesAreNone) {
     EXPECT_EQ(NSImage::imageNamed("key"), nullptr);  // not in the test program's own bundle
 }
 
+TEST_F(NSImageInBundle, ANamedImageIsFoundByNameUntilAnotherClaimsIt) {
+    auto image = NSImage::imageForResource("key", *bundle);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->setName("key"));
+    EXPECT_EQ(NSImage::imageNamed("key.png"), image);
+    EXPECT_TRUE(image->setName("key"));  // the same image again
+    auto other = NSImage::imageForResource("key", *bundle);
+    EXPECT_FALSE(other->setName("key"));
+    EXPECT_FALSE(other->setName("../key"));
+    NSImage unowned;
+    EXPECT_FALSE(unowned.setName("loose"));
+    EXPECT_EQ(NSImage::imageNamed("loose"), nullptr);
+}
+
 TEST_F(NSImageInBundle, FractionBlendsOverWhatIsThere) {
     auto image = NSImage::imageForResource("key", *bundle);
     ASSERT_TRUE(image);
