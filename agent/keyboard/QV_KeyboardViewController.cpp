@@ -1,6 +1,8 @@
 #include "agent/keyboard/QV_KeyboardViewController.h"
 
+#include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSControl.h"
+#include "platform/appkit/NSTextField.h"
 #include "platform/appkit/NSView.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "shared/settings/SettingsDomain.h"
@@ -11,7 +13,12 @@ void QV_KeyboardViewController::registerClass() {
     ClassBuilder<QV_KeyboardViewController>("QV_KeyboardViewController", "NSViewController")
         .outlet("standardKeyContainerView", &QV_KeyboardViewController::standardKeyContainerView_)
         .outlet("functionKeyContainerView", &QV_KeyboardViewController::functionKeyContainerView_)
-        .action("keyPressed:", &QV_KeyboardViewController::keyPressed);
+        .outlet("closeButton", &QV_KeyboardViewController::closeButton_)
+        .outlet("titleView", &QV_KeyboardViewController::titleView_)
+        .action("keyPressed:", &QV_KeyboardViewController::keyPressed)
+        .action("toggleKeyboard:", static_cast<void (QV_KeyboardViewController::*)(NSObject*)>(
+                                       &QV_KeyboardViewController::toggleKeyboard))
+        .action("closeButtonPressed:", &QV_KeyboardViewController::closeButtonPressed);
 }
 
 uint32_t QV_KeyboardViewController::getUnsignedIntFromKey(std::string_view key, std::string_view appID,

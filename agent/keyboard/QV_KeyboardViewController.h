@@ -1,23 +1,57 @@
 #pragma once
 // The view controller of the on-screen keyboard: turns key button actions into HID events through
 // its HID poster, keeps the modifier latches (button states and the poster's fields) in step, and
-// announces every latch change with "QVModifierKeyPressed". Main thread only.
+// announces every latch change with "QVModifierKeyPressed". It shows one of its two layouts
+// (standard, function keys), gives the panel that layout's aspect ratio and minimum size, and
+// serves the layout key and the panel's close button. Main thread only.
 #include "platform/appkit/NSViewController.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class MyHIDDevice;
+class NSButton;
 class NSControl;
+class NSTextField;
 class NSView;
 struct ModifierKey;
+
+// The layouts, as keyboardDisplayType holds them.
+inline constexpr int32_t kStandardKeyboard = 0;
+inline constexpr int32_t kFunctionKeyboard = 1;
 
 class QV_KeyboardViewController : public NSViewController {
 public:
     QV_KeyboardViewController() = default;
 
     static void registerClass();
+
+    // initWithNibName:bundle:: also creates the HID poster, loads the view (layer-backed, its
+    // layer not clipping sublayers) and selects the standard layout.
+    bool initWithNibName(std::optional<std::string> nibName, std::shared_ptr<NSBundle> bundle) override;
+
+    // The layout shown. Setting 0 or 1 gives the panel holding the view that layout's aspect
+    // ratio and minimum size and shows only its container; any other value is stored alone. The
+    // panel's frame does not change.
+    int32_t keyboardDisplayType() const { return keyboardDisplayType_; }
+    void setKeyboardDisplayType(int32_t type);
+    // Releases every latch, switches to the other layout and resizes the panel to the new aspect
+    // ratio, keeping its width and top edge.
+    void toggleKeyboard();
+    // The layout key: asks the application's delegate to change the layout (changeKeyboardType:),
+    // so the status menu's marks follow.
+    void toggleKeyboard(NSObject* sender);
+    // The close button: hides the panel through the application's delegate (toggleWindow:),
+    // except when the agent runs for the login window ("login" among the process arguments) or
+    // the login window was last in front.
+    void closeButtonPressed(NSObject* sender);
+
+    // Outlets: the panel's close button and the keyboard's title field (nothing depends on it).
+    const std::shared_ptr<NSButton>& closeButton() const { return closeButton_; }
+    const std::shared_ptr<NSTextField>& titleView() const { return titleView_; }
 
     // Outlets: the containers of the standard and the function-key layout; their direct
     // subviews are the key buttons.
@@ -62,7 +96,13 @@ private:
     void setContainerButtonsOff();
     void postModifierState();
 
+    // The panel's new frame after a layout switch.
+    void resizeWindowToAspectRatio();
+
+    int32_t keyboardDisplayType_ = kStandardKeyboard;
     std::shared_ptr<NSView> standardKeyContainerView_;
     std::shared_ptr<NSView> functionKeyContainerView_;
+    std::shared_ptr<NSButton> closeButton_;
+    std::shared_ptr<NSTextField> titleView_;
     std::shared_ptr<MyHIDDevice> hidDevice_;
 };

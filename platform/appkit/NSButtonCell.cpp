@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -115,8 +116,10 @@ bool NSButtonCell::showsAlternate() const {
 }
 
 void NSButtonCell::setPeriodicDelay(float delay, float interval) {
-    periodicDelay_ = delay;
-    periodicInterval_ = interval;
+    // Written so that NaN fails every test and lands in "does not repeat".
+    bool repeats = delay >= 0 && delay <= kMaximumPeriodicDelay && interval >= 0;
+    periodicDelay_ = repeats ? delay : std::numeric_limits<float>::infinity();
+    periodicInterval_ = interval >= kMinimumPeriodicInterval ? interval : kMinimumPeriodicInterval;
 }
 
 void NSButtonCell::getPeriodicDelay(float* delay, float* interval) const {

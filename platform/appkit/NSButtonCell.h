@@ -62,7 +62,13 @@ public:
     void setBezelStyle(long style) { bezelStyle_ = style; }
 
     // setPeriodicDelay:interval:: how long a continuous button waits after the press before it
-    // repeats, then between repeats, in seconds.
+    // repeats, then between repeats, in seconds. What a held button cannot honour is clamped: an
+    // interval below kMinimumPeriodicInterval (zero included) repeats at that floor, so a tiny
+    // interval cannot flood the run loop or whatever the action posts; a delay or interval that is
+    // negative or not a number, and a delay that is infinite or above kMaximumPeriodicDelay, mean
+    // the button does not repeat at all (the delay reads as infinity; the press still acts once).
+    static constexpr float kMinimumPeriodicInterval = 0.02f;
+    static constexpr float kMaximumPeriodicDelay = 3600.0f;
     void setPeriodicDelay(float delay, float interval);
     void getPeriodicDelay(float* delay, float* interval) const;
 

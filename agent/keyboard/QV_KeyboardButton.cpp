@@ -1,0 +1,128 @@
+#include "agent/keyboard/QV_KeyboardButton.h"
+
+#include "agent/keyboard/QV_KeyboardButtonCell.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NSDistributedNotificationCenter.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "shared/settings/Quorprefs.h"
+#include "shared/settings/SettingsDomain.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kRegular = "regular";
+// The alternate title's parts, in order.
+constexpr std::array<const char*, 5> kModifierStateNames{"shift", "alt", "shift+alt", "cmd", "fn"};
+
+// The recognised modifier states; the whole state must be equal (caps lock shows as shift).
+struct StateName {
+    int32_t state;
+    const char* name;
+};
+constexpr StateName kStateNames[] = {
+    {0x20000, "shift"}, {0x80000, "alt"}, {0xA0000, "shift+alt"}, {0x100000, "cmd"}, {0x800000, "fn"},
+};
+
+const char* stateName(int32_t state) {
+    for (const auto& entry : kStateNames)
+        if (entry.state == state) return entry.name;
+    return nullptr;
+}
+
+// With the repeat setting at 0, a key repeats only after a full minute, then once a minute.
+constexpr double kNoRepeatSeconds = 60.0;
+
+}  // namespace
+
+void QV_KeyboardButton::registerClass() {
+    ClassBuilder<QV_KeyboardButton>("QV_KeyboardButton", "NSButton")
+        .action("modifierStateChanged:", &QV_KeyboardButton::modifierStateChanged)
+        .action("keyboardRepeatPrefChanged", &QV_KeyboardButton::keyboardRepeatPrefChanged);
+}
+
+std::map<std::string, std::string> QV_KeyboardButton::modifierTitles(std::string_view alternateTitle) {
+    std::map<std::string, std::string> titles;
+    size_t start = 0;
+    for (const char* name : kModifierStateNames) {
+        size_t colon = alternateTitle.find(':', start);
+        std::string_view part = alternateTitle.substr(start, colon == std::string_view::npos ? colon : colon - start);
+        if (part.empty()) break;
+        titles.emplace(name, part);
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    return titles;
+}
+
+void QV_KeyboardButton::awakeFromNib() {
+    NSButton::awakeFromNib();
+    applyRepeatRate();
+    titles_ = {{kRegular, title()}};
+    titles_.merge(modifierTitles(alternateTitle()));
+    NSNotificationCenter::defaultCenter()->addObserver(
+        this, "modifierStateChanged:", std::string(quorprefs::kModifierKeyPressedNotification), nullptr);
+    auto* distributed = NSDistributedNotificationCenter::defaultCenter();
+    distributed->addObserver(this, "keyboardRepeatPrefChanged", std::string(quorprefs::kRepeatChangedNotification),
+                             std::nullopt);
+    distributed->addObserver(this, "keyboardRepeatPrefChanged", std::string(quorprefs::kDelayChangedNotification),
+                             std::nullopt);
+}
+
+void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
+    const Value::Dictionary* userInfo = notification ? notification->userInfo() : nullptr;
+    if (!userInfo) return;
+    auto entry = userInfo->find(std::string(quorprefs::kModifierStateKey));
+    if (entry == userInfo->end()) return;
+    std::optional<int64_t> number = entry->second.integerValue();
+    if (!number) return;  // not a number: no state this button knows
+    auto state = static_cast<int32_t>(static_cast<uint32_t>(*number));
+    QV_KeyboardButtonCell* cell = keyboardCell();
+
+    if (state == 0) {
+        // An empty regular title keeps whatever modifier title showed last.
+        auto regular = titles_.find(kRegular);
+        if (regular == titles_.end() || regular->second.empty()) return;
+        setTitle(regular->second);
+        if (cell) cell->setModifierState(0);
+        return;
+    }
+    const char* name = stateName(state);
+    if (!name) return;
+    if (cell) cell->setModifierState(1);
+    auto title = titles_.find(name);
+    if (title != titles_.end() && !title->second.empty()) setTitle(title->second);
+}
+
+void QV_KeyboardButton::keyboardRepeatPrefChanged() { applyRepeatRate(); }
+
+void QV_KeyboardButton::applyRepeatRate() {
+    NSSize rate = repeatRate();
+    // The button cell clamps what a held key cannot honour (a tiny interval, an infinite delay).
+    setPeriodicDelay(float(rate.width), float(rate.height));
+}
+
+NSSize QV_KeyboardButton::repeatRate() const {
+    float repeatsPerSecond = getKeyboardKeyRepeatPrefs();
+    float delaySetting = getKeyboardKeyDelayPrefs();
+    if (repeatsPerSecond == 0.0f) return {kNoRepeatSeconds, kNoRepeatSeconds};
+    // A delay setting of 0 gives an infinite delay, which the cell takes as "does not repeat".
+    return {double(1.0f / delaySetting), double(1.0f / repeatsPerSecond)};
+}
+
+float QV_KeyboardButton::getKeyboardKeyRepeatPrefs() const {
+    return getFloatFromKey(quorprefs::kKeyRepeat, quorprefs::kDomain, quorprefs::kAgentKeyRepeatFallback);
+}
+
+float QV_KeyboardButton::getKeyboardKeyDelayPrefs() const {
+    return getFloatFromKey(quorprefs::kKeyRepeatDelay, quorprefs::kDomain, quorprefs::kKeyRepeatDelayFallback);
+}
+
+float QV_KeyboardButton::getFloatFromKey(std::string_view key, std::string_view appID, float fallback) const {
+    return quorprefs::getFloatFromKey(key, appID, fallback);
+}
+
+QV_KeyboardButtonCell* QV_KeyboardButton::keyboardCell() const {
+    return dynamic_cast<QV_KeyboardButtonCell*>(buttonCell());
+}

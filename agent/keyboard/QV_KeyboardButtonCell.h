@@ -1,0 +1,26 @@
+#pragma once
+// The cell of every key button: a button cell that also knows whether its key is showing a
+// modifier title (modifierState, written by QV_KeyboardButton), which the key's drawing uses to
+// decide whether the key's picture shows. modifierState may be read from any thread.
+#include "platform/appkit/NSButtonCell.h"
+
+#include <mutex>
+#include <optional>
+
+class QV_KeyboardButtonCell : public NSButtonCell {
+public:
+    QV_KeyboardButtonCell() = default;
+
+    static void registerClass();
+
+    // None (reads as 0) or 0: the regular title shows; 1: a modifier title shows.
+    std::optional<long> modifierState() const;
+    void setModifierState(std::optional<long> state);
+
+    // Starts with no modifierState.
+    void awakeFromNib() override;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<long> modifierState_;
+};
