@@ -31,6 +31,13 @@ inline double NSHeight(const NSRect& r) { return r.size.height; }
 inline double NSMidX(const NSRect& r) { return r.origin.x + r.size.width / 2; }
 inline double NSMidY(const NSRect& r) { return r.origin.y + r.size.height / 2; }
 inline bool NSIsEmptyRect(const NSRect& r) { return !(r.size.width > 0 && r.size.height > 0); }
+// The smallest rectangle with whole-number edges that contains r: origin rounded down, far edges
+// rounded up. An empty rectangle gives the zero rectangle.
+inline NSRect NSIntegralRect(const NSRect& r) {
+    if (NSIsEmptyRect(r)) return {};
+    double x0 = std::floor(NSMinX(r)), y0 = std::floor(NSMinY(r));
+    return {{x0, y0}, {std::ceil(NSMaxX(r)) - x0, std::ceil(NSMaxY(r)) - y0}};
+}
 inline NSRect NSInsetRect(const NSRect& r, double dx, double dy) {
     return {{r.origin.x + dx, r.origin.y + dy}, {r.size.width - 2 * dx, r.size.height - 2 * dy}};
 }

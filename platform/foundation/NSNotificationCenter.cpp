@@ -44,6 +44,15 @@ void NSNotificationCenter::removeObserver(NSObject* observer, const std::string&
     });
 }
 
+void NSNotificationCenter::removeObserver(NSObject* observer, const std::string& name, NSObject* object) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(observers_, [&](const std::shared_ptr<const Observer>& o) {
+        if (o->observer != observer || o->name != name || o->object != object) return false;
+        o->removed->store(true);
+        return true;
+    });
+}
+
 void NSNotificationCenter::postNotificationName(const std::string& name, NSObject* object,
                                                 std::optional<Value::Dictionary> userInfo) {
     NSNotification notification(name, object, std::move(userInfo));

@@ -47,6 +47,8 @@ public:
                                                  std::function<void(NSNotification*)> block);
     void removeObserver(NSObject* observer);
     void removeObserver(NSObject* observer, const std::string& name);
+    // Only the registrations for that name and that object; others of the observer stay.
+    void removeObserver(NSObject* observer, const std::string& name, NSObject* object);
 
     void postNotificationName(const std::string& name, NSObject* object,
                               std::optional<Value::Dictionary> userInfo = std::nullopt);

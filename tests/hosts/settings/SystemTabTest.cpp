@@ -162,6 +162,8 @@ struct ButtonCase {
     const char* package;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "TRIM " << c.trim; }
+
 class SystemTabButton : public SystemTab, public testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(SystemTabButton, OffersTheOtherStateAndOpensItsPackage) {

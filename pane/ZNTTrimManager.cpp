@@ -1,0 +1,84 @@
+#include "pane/ZNTTrimManager.h"
+
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NSFileHandle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "shared/settings/Utf8Text.h"
+
+namespace {
+
+constexpr const char* kItemsKey = "_items";
+constexpr const char* kTrimSupportKey = "spsata_trim_support";
+
+// The dictionaries of an array, skipping whatever else it holds; nothing for a value that is no array.
+template <class Visit>
+void forEachDictionary(const Value* array, Visit visit) {
+    const Value::Array* items = array ? array->asArray() : nullptr;
+    if (!items) return;
+    for (const Value& item : *items)
+        if (const Value::Dictionary* dictionary = item.asDictionary()) visit(*dictionary);
+}
+
+const Value* entry(const Value::Dictionary& dictionary, const char* key) {
+    auto found = dictionary.find(key);
+    return found == dictionary.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+ZNTTrimManager* ZNTTrimManager::sharedManager() {
+    // Deliberately never destroyed: probes still running at exit report to it.
+    static ZNTTrimManager* manager = [] {
+        registerClass();
+        return std::make_unique<ZNTTrimManager>().release();
+    }();
+    return manager;
+}
+
+void ZNTTrimManager::registerClass() {
+    ClassBuilder<ZNTTrimManager>("ZNTTrimManager", "NSObject")
+        .action("systemProfileReadCompleted:", &ZNTTrimManager::systemProfileReadCompleted);
+}
+
+ZNTTrimManager::~ZNTTrimManager() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+
+int64_t ZNTTrimManager::trimStateInReport(const Value& report) {
+    // Sections, their controllers, the controllers' disks: each level is an array of dictionaries
+    // under "_items"; anything of another shape on the way is passed over.
+    int64_t state = 0;
+    forEachDictionary(&report, [&](const Value::Dictionary& section) {
+        forEachDictionary(entry(section, kItemsKey), [&](const Value::Dictionary& controller) {
+            forEachDictionary(entry(controller, kItemsKey), [&](const Value::Dictionary& disk) {
+                const Value* trim = entry(disk, kTrimSupportKey);
+                if (!trim) return;
+                const std::string* text = trim->asString();
+                state = text && *text == "Yes" ? 1 : -1;
+            });
+        });
+    });
+    return state;
+}
+
+void ZNTTrimManager::applyReport(std::string_view bytes) {
+    // Text that is not UTF-8 (a binary property list among it) reads as no report at all.
+    if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return;
+    std::optional<Value> report = PropertyList::parse(bytes);
+    if (!report) return;
+    if (int64_t state = trimStateInReport(*report)) trimDetectedOnSystem_ = state;
+}
+
+void ZNTTrimManager::systemProfileReadCompleted(NSNotification* notification) {
+    if (!notification) return;
+    NSNotificationCenter::defaultCenter()->removeObserver(this, NSFileHandleReadToEndOfFileCompletionNotification,
+                                                          notification->object());
+    if (const Value::Dictionary* userInfo = notification->userInfo()) {
+        auto data = userInfo->find(NSFileHandleNotificationDataItem);
+        if (data != userInfo->end())
+            if (const Value::Data* bytes = data->second.asData())
+                applyReport(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    if (probesRunning_ > 0) --probesRunning_;
+    if (trimDetectedOnSystem_ == 0) ++unansweredProbes_;
+    NSNotificationCenter::defaultCenter()->postNotificationName(kSystemProfileCompletedNotification, this);
+}
