@@ -109,12 +109,17 @@ bool ControlServer::start(const std::string& path) {
     return true;
 }
 
+bool ControlServer::acceptsPeer(bool credentialsKnown, uint32_t peerUid, uint32_t ownUid) {
+    return credentialsKnown && peerUid == ownUid;
+}
+
 void ControlServer::accept() {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
+    bool known = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    if (!acceptsPeer(known, peer.uid, getuid())) {
         machineLog("refused a control connection from uid " + std::to_string(peer.uid) + " (pid " +
                    std::to_string(peer.pid) + ")");
         close(fd);

@@ -10,6 +10,7 @@
 // A handler signals a failure the user should read by throwing ControlError.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,10 @@ public:
 
     // Handles one request line as the socket would; the reply may come later. Main thread.
     void handle(const std::string& line, const Reply& reply);
+
+    // Whether a connected peer is served: only when the kernel told its credentials (SO_PEERCRED)
+    // and it runs as this process's user (root included: no exception for it).
+    static bool acceptsPeer(bool credentialsKnown, uint32_t peerUid, uint32_t ownUid);
 
     // The largest request accepted, in bytes.
     static constexpr size_t kMaximumRequest = 1 << 20;
