@@ -45,7 +45,8 @@ public:
 
     CGError remove(CGDisplayReconfigurationCallBack callback, void* userInfo) {
         std::lock_guard lock(mutex_);
-        std::erase_if(registrations_, [&](const Registration& r) { return r.callback == callback && r.userInfo == userInfo; });
+        std::erase_if(registrations_,
+                      [&](const Registration& r) { return r.callback == callback && r.userInfo == userInfo; });
         return kCGErrorSuccess;
     }
 

@@ -8,4 +8,6 @@ using CGPoint = NSPoint;
 using CGSize = NSSize;
 using CGRect = NSRect;
 
-inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) { return NSMakeRect(x, y, width, height); }
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
+    return NSMakeRect(x, y, width, height);
+}

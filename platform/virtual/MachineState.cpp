@@ -38,11 +38,13 @@ struct Reader {
     template <class T>
     T integer(const char* name) const {
         const json& v = field(name);
-        bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max())
-                    : v.is_number_integer()
-                        ? v.get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
-                              (v.get<int64_t>() < 0 || uint64_t(v.get<int64_t>()) <= uint64_t(std::numeric_limits<T>::max()))
-                        : false;
+        constexpr uint64_t highest = uint64_t(std::numeric_limits<T>::max());
+        constexpr int64_t lowest = int64_t(std::numeric_limits<T>::min());
+        bool fits = false;
+        if (v.is_number_unsigned())
+            fits = v.get<uint64_t>() <= highest;
+        else if (v.is_number_integer())
+            fits = v.get<int64_t>() >= lowest && (v.get<int64_t>() < 0 || uint64_t(v.get<int64_t>()) <= highest);
         if (!fits) throw std::runtime_error(where + "." + name + " is not an integer in range");
         return v.is_number_unsigned() ? T(v.get<uint64_t>()) : T(v.get<int64_t>());
     }
@@ -169,7 +171,8 @@ std::optional<MachineState> MachineState::fromJSON(const json& root, std::string
         }
         for (const auto& item : r.array("hotkeys")) {
             Reader h = objectReader(item, "hot key");
-            s.hotkeys.push_back({h.integer<uint16_t>("keyCode"), h.integer<uint32_t>("flags"), h.integer<int32_t>("pid")});
+            s.hotkeys.push_back(
+                {h.integer<uint16_t>("keyCode"), h.integer<uint32_t>("flags"), h.integer<int32_t>("pid")});
         }
         const json& mouse = r.array("mouse");
         if (mouse.size() != 2 || !mouse[0].is_number() || !mouse[1].is_number())

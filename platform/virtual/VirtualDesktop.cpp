@@ -54,7 +54,8 @@ void VirtualDesktop::startScreenSaver() {
         s.screensaver = true;
         s.frontBeforeScreenSaver = s.frontPid;
         uint32_t uid = uint32_t(getuid());
-        s.frontPid = s.addProcess({0, kScreenSaverEngine, kScreenSaverEnginePath, "com.apple.ScreenSaver.Engine", uid, false});
+        s.frontPid =
+            s.addProcess({0, kScreenSaverEngine, kScreenSaverEnginePath, "com.apple.ScreenSaver.Engine", uid, false});
     });
     if (started) postSystemNotification("com.apple.screensaver.didstart");
 }

@@ -45,10 +45,11 @@ OSStatus frontSwitched(EventHandlerCallRef, EventRef event, void*) {
 }
 
 void deviceAdded(void*, io_iterator_t iterator) {
+    auto number = [](io_object_t device, const char* key) {
+        return IORegistryEntryGetProperty(device, key).value_or(Value(0)).integerValue().value_or(0);
+    };
     while (io_object_t device = IOIteratorNext(iterator)) {
-        say({{"event", "usb"},
-             {"vendor", IORegistryEntryGetProperty(device, kUSBVendorID).value_or(Value(0)).integerValue().value_or(0)},
-             {"product", IORegistryEntryGetProperty(device, kUSBProductID).value_or(Value(0)).integerValue().value_or(0)}});
+        say({{"event", "usb"}, {"vendor", number(device, kUSBVendorID)}, {"product", number(device, kUSBProductID)}});
         IOObjectRelease(device);
     }
 }
@@ -64,11 +65,11 @@ int watch() {
     HotKeyCenter::sharedHotKeyCenter()->registerHotKeyWithKeyCode(46, 0x120000, target.get(), "pressed");
 
     CGDisplayRegisterReconfigurationCallback(reconfigured, nullptr);
-    NSNotificationCenter::defaultCenter()->addObserverForName(NSApplicationDidChangeScreenParametersNotification,
-                                                              nullptr,
-                                                              [](NSNotification*) { say({{"event", "screenParameters"}}); });
-    EventTypeSpec spec{kEventClassApplication, kEventAppFrontSwitched};
-    InstallEventHandler(GetApplicationEventTarget(), frontSwitched, 1, &spec, nullptr, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSApplicationDidChangeScreenParametersNotification, nullptr,
+        [](NSNotification*) { say({{"event", "screenParameters"}}); });
+    EventTypeSpec eventType{kEventClassApplication, kEventAppFrontSwitched};
+    InstallEventHandler(GetApplicationEventTarget(), frontSwitched, 1, &eventType, nullptr, nullptr);
 
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetMain(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);

@@ -18,8 +18,9 @@ std::vector<std::string>& switchedTo() {
 // What the front-process tracker does: read the process parameter and ask for the name.
 OSStatus appChanged(EventHandlerCallRef, EventRef event, void*) {
     ProcessSerialNumber psn;
-    EXPECT_EQ(GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr, sizeof psn, nullptr, &psn),
-              noErr);
+    EXPECT_EQ(
+        GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr, sizeof psn, nullptr, &psn),
+        noErr);
     Str255 name;
     ProcessInfoRec info;
     info.processInfoLength = sizeof info;
@@ -35,9 +36,9 @@ void runMainLoop() { Clock::shared().advance(0); }
 
 TEST(ApplicationEvents, AFrontSwitchDeliversTheNewProcessName) {
     VirtualMachine& vm = VirtualMachine::shared();
-    EventTypeSpec spec{kEventClassApplication, kEventAppFrontSwitched};
+    EventTypeSpec eventType{kEventClassApplication, kEventAppFrontSwitched};
     EventHandlerRef ref = nullptr;
-    ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(appChanged), 1, &spec, nullptr, &ref),
+    ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(appChanged), 1, &eventType, nullptr, &ref),
               noErr);
     switchedTo().clear();
 
@@ -93,18 +94,20 @@ TEST(ApplicationEvents, ProcessNamesNeverOverflowTheCallersBuffer) {
 TEST(ApplicationEvents, ParametersAreCheckedForTypeAndSize) {
     VirtualMachine& vm = VirtualMachine::shared();
     static OSStatus lastStatus[3];
-    EventTypeSpec spec{kEventClassApplication, kEventAppFrontSwitched};
+    EventTypeSpec eventType{kEventClassApplication, kEventAppFrontSwitched};
     auto probe = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
         ProcessSerialNumber psn;
         uint16_t tooSmall;
-        lastStatus[0] = GetEventParameter(event, kEventParamProcessID, FOUR_CHAR_CODE("TEXT"), nullptr, sizeof psn, nullptr, &psn);
+        lastStatus[0] =
+            GetEventParameter(event, kEventParamProcessID, FOUR_CHAR_CODE("TEXT"), nullptr, sizeof psn, nullptr, &psn);
         lastStatus[1] = GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr,
                                           sizeof tooSmall, nullptr, &tooSmall);
-        lastStatus[2] = GetEventParameter(event, FOUR_CHAR_CODE("none"), typeWildCard, nullptr, sizeof psn, nullptr, &psn);
+        lastStatus[2] =
+            GetEventParameter(event, FOUR_CHAR_CODE("none"), typeWildCard, nullptr, sizeof psn, nullptr, &psn);
         return noErr;
     };
     EventHandlerRef ref = nullptr;
-    ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), probe, 1, &spec, nullptr, &ref), noErr);
+    ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), probe, 1, &eventType, nullptr, &ref), noErr);
     vm.desktop().setFrontApplication("loginwindow");
     vm.desktop().setFrontApplication("Finder");
     runMainLoop();

@@ -41,7 +41,8 @@ TEST(HIDPost, RecordsEveryFieldOfKeyAndSystemDefinedEvents) {
     aux.compound.subType = NX_SUBTYPE_AUX_CONTROL_BUTTONS;
     aux.compound.misc.L[0] = 0x000E0A00;
     aux.compound.misc.L[1] = -1;
-    EXPECT_EQ(IOHIDPostEvent(connect, NX_SYSDEFINED, IOGPoint{3, 4}, &aux, kNXEventDataVersion, 0, 0), kIOReturnSuccess);
+    EXPECT_EQ(IOHIDPostEvent(connect, NX_SYSDEFINED, IOGPoint{3, 4}, &aux, kNXEventDataVersion, 0, 0),
+              kIOReturnSuccess);
 
     auto posts = vm.hid().posts();
     ASSERT_EQ(posts.size(), 2u);

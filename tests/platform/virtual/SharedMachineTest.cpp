@@ -212,9 +212,12 @@ TEST(SharedMachine, ScreenSaverAndLockPostTheSystemsNotifications) {
     SharedMachine machine;
     PrivateBus bus;
     ChildProcess listener({programPath("quorva-notify"), "listen"});
-    // The listener is subscribed once a notification of its own reaches it.
-    ASSERT_EQ(runProgram({programPath("quorva-notify"), "post", "ready"}).status, 0);
-    auto line = listener.readLine();
+    // The listener is subscribed once a notification of ours reaches it.
+    std::optional<std::string> line;
+    for (int attempt = 0; attempt < 100 && !line; ++attempt) {
+        ASSERT_EQ(runProgram({programPath("quorva-notify"), "post", "ready"}).status, 0);
+        line = listener.readLine(0.1);
+    }
     ASSERT_TRUE(line);
 
     for (auto args : {std::vector<std::string>{"screensaver", "start"}, {"screensaver", "start"},
@@ -224,7 +227,8 @@ TEST(SharedMachine, ScreenSaverAndLockPostTheSystemsNotifications) {
     while (names.size() < 5) {
         auto next = listener.readLine();
         if (!next) break;
-        names.push_back(json::parse(*next)["name"]);
+        std::string name = json::parse(*next)["name"];
+        if (name != "ready") names.push_back(name);  // a late answer to the handshake
     }
     // Starting twice or unlocking an unlocked screen posts nothing more.
     EXPECT_EQ(names, (std::vector<std::string>{"com.apple.screensaver.didstart", "com.apple.screensaver.willstop",

@@ -32,9 +32,9 @@ void makeBundle(const std::string& root, const std::string& path, const std::str
 
 TEST(Workspace, RunningApplicationsAreTheUsersOwnAndForceQuitEndsThem) {
     VirtualMachine& vm = VirtualMachine::shared();
+    const std::string tablet = "/Library/Application Support/Tablet/";
     int32_t driver = vm.workspace().addProcess(
-        "WacomTabletDriver", "/Library/Application Support/Tablet/WacomTabletDriver.app/Contents/MacOS/WacomTabletDriver",
-        "com.example.tablet");
+        "WacomTabletDriver", tablet + "WacomTabletDriver.app/Contents/MacOS/WacomTabletDriver", "com.example.tablet");
     vm.workspace().addProcess("OtherUsersDriver", "/opt/OtherUsersDriver", "", getuid() + 1);
 
     auto app = runningNamed("WacomTabletDriver");
@@ -58,8 +58,8 @@ TEST(Workspace, RunningApplicationsAreTheUsersOwnAndForceQuitEndsThem) {
 
     // Another user's process cannot be ended even when asked for by pid.
     for (const auto& p : vm.workspace().processes()) {
-        if (p.name == "OtherUsersDriver")
-            EXPECT_FALSE(NSRunningApplication(ProcessDescription{p.pid, p.name, p.path, "", p.uid}).forceTerminate());
+        if (p.name != "OtherUsersDriver") continue;
+        EXPECT_FALSE(NSRunningApplication(ProcessDescription{p.pid, p.name, p.path, "", p.uid}).forceTerminate());
     }
     EXPECT_EQ(vm.workspace().forceQuits().size(), 1u);
 }
