@@ -20,6 +20,12 @@ public:
     // Starts with no modifierState.
     void awakeFromNib() override;
 
+    // The key's own look (QV_KeyboardButtonCellDrawing.cpp): no bezel below 5 points of height;
+    // no picture while a modifier title other than " " shows; the title always white.
+    void drawBezelWithFrame(NSRect frame, NSView* controlView) override;
+    void drawImage(NSImage* image, NSRect frame, NSView* controlView) override;
+    NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override;
+
 private:
     mutable std::mutex mutex_;
     std::optional<long> modifierState_;
