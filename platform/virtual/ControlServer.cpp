@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 using nlohmann::json;
@@ -105,6 +106,8 @@ bool ControlServer::start(const std::string& path) {
         listenFd_ = fd;
         socketPath_ = path;
     }
+    // A process that exits normally takes its socket with it; the machine forgets the others.
+    std::atexit([] { unlink(shared().socketPath().c_str()); });
     RunLoop::main().watchReadable(fd, [this] { accept(); });
     return true;
 }
