@@ -5,6 +5,7 @@
 #include "platform/virtual/ControlClient.h"
 #include "platform/virtual/ControlServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MachineEventLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 
 using nlohmann::json;
@@ -53,16 +53,6 @@ protected:
     long nextActionTag() {
         auto action = next("action");
         return action ? action->value("tag", -1L) : -1;
-    }
-
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        std::ifstream in(machine + "/events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e.value("kind", "") == kind) out.push_back(e);
-        }
-        return out;
     }
 
     TempDir dir;
@@ -181,7 +171,7 @@ TEST_F(SampleApp, StatusAndEventsShowTheWindowsOfEveryProcess) {
     EXPECT_EQ(palette["alpha"], 0.5);
     EXPECT_EQ(palette["key"], false);
 
-    auto windows = events("window");
+    auto windows = machineEventLines(machine, "window");
     ASSERT_FALSE(windows.empty());
     const json& last = windows.back();
     EXPECT_EQ(last["process"], kApp);
