@@ -54,6 +54,13 @@ NSButtonCell::NSButtonCell(std::string title) : NSButtonCell() { title_ = std::m
 
 void NSButtonCell::registerClass() { ClassBuilder<NSButtonCell>("NSButtonCell", "NSCell"); }
 
+void NSButtonCell::setButtonType(NSButtonType type) {
+    if (type == buttonType_) return;
+    buttonType_ = type;
+    if (type == NSSwitchButton || type == NSRadioButton) setAlignment(NSTextAlignmentNatural);
+    changed();
+}
+
 void NSButtonCell::setTitle(std::string title) {
     if (title == title_) return;
     title_ = std::move(title);
@@ -128,7 +135,8 @@ void NSButtonCell::getPeriodicDelay(float* delay, float* interval) const {
 }
 
 void NSButtonCell::drawWithFrame(NSRect cellFrame, NSView* controlView) {
-    if (isBordered()) drawBezelWithFrame(cellFrame, controlView);
+    bool marked = buttonType_ == NSSwitchButton || buttonType_ == NSRadioButton;
+    if (isBordered() && !marked) drawBezelWithFrame(cellFrame, controlView);
     drawInteriorWithFrame(cellFrame, controlView);
 }
 

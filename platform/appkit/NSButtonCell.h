@@ -55,7 +55,8 @@ public:
     void setAttributedTitle(std::shared_ptr<NSAttributedString> title);
 
     NSButtonType buttonType() const { return buttonType_; }
-    void setButtonType(NSButtonType type) { buttonType_ = type; }
+    // A check box or radio button draws no bezel and puts its title at the left, after its mark.
+    void setButtonType(NSButtonType type);
     // True for the types whose click flips the state (push on/off, toggle, switch, radio, on/off).
     bool togglesState() const;
     long bezelStyle() const { return bezelStyle_; }

@@ -23,8 +23,8 @@ protected:
         ASSERT_NE(showQuorvaPane(), nullptr);
         clickTab(kDisplayTab);
     }
-    NSMatrix* cells() { return outlet<NSMatrix>("matrix"); }
-    bool shows(const char* picture) { return samePicture(outlet<NSImageView>("imageView")->image().get(), picture); }
+    NSMatrix* cells() { return inTab<NSMatrix>(kDisplayTab); }
+    bool shows(const char* picture) { return samePicture(inTab<NSImageView>(kDisplayTab)->image().get(), picture); }
     bool follows(long orientation, const char* picture) {
         return RunLoop::main().runUntil([&] { return cells()->selectedTag() == orientation && shows(picture); });
     }

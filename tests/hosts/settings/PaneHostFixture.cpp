@@ -2,6 +2,7 @@
 
 #include "platform/appkit/NSPreferencePane.h"
 #include "platform/appkit/NSTabView.h"
+#include "platform/appkit/NSView.h"
 #include "platform/appkit/PreferencePaneHost.h"
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
@@ -30,6 +31,20 @@ NSPreferencePane* PaneHost::showQuorvaPane() {
 }
 
 NSTabView* PaneHost::tabView() { return outlet<NSTabView>("tabView"); }
+
+NSView* PaneHost::firstInTab(long tab, bool (*matches)(NSView*)) {
+    NSTabView* tabs = tabView();
+    NSTabViewItem* item = tabs ? tabs->tabViewItemAtIndex(tab) : nullptr;
+    std::vector<NSView*> pending{item ? item->view() : nullptr};
+    while (!pending.empty()) {
+        NSView* view = pending.front();
+        pending.erase(pending.begin());
+        if (!view) continue;
+        if (matches(view)) return view;
+        for (const auto& sub : view->subviews()) pending.push_back(sub.get());
+    }
+    return nullptr;
+}
 
 UIElement PaneHost::element(const std::string& outletName) {
     UILookup found = UIAutomation::findByOutlet(outletName);

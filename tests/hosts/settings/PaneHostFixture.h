@@ -41,6 +41,13 @@ protected:
         EXPECT_NE(view, nullptr) << name;
         return view;
     }
+    // The first view of that class in the tab's view (depth first), for names that several tabs use.
+    template <class T>
+    T* inTab(long tab) {
+        T* found = dynamic_cast<T*>(firstInTab(tab, [](NSView* v) { return dynamic_cast<T*>(v) != nullptr; }));
+        EXPECT_NE(found, nullptr) << "tab " << tab;
+        return found;
+    }
     UIElement element(const std::string& outletName);
     // The control or matrix cell with that title in the window.
     UIElement titled(const std::string& title);
@@ -56,5 +63,6 @@ protected:
     static bool samePicture(const NSImage* shown, const std::string& resourceName);
 
 private:
+    NSView* firstInTab(long tab, bool (*matches)(NSView*));
     std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
