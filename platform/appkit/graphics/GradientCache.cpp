@@ -2,17 +2,11 @@
 
 #include <cairo.h>
 
+#include "platform/appkit/graphics/RecentCache.h"
+
 #include <algorithm>
-#include <list>
 
 namespace {
-constexpr size_t kCapacity = 32;
-
-struct Entry {
-    GradientCache::Key key;
-    std::shared_ptr<cairo_surface_t> surface;
-};
-
 std::shared_ptr<cairo_surface_t> render(const GradientCache::Key& key) {
     bool opaque = std::all_of(key.stops.begin(), key.stops.end(), [](const auto& s) { return s[3] >= 1.0; });
     cairo_surface_t* surface =
@@ -46,15 +40,6 @@ GradientCache::Key GradientCache::keyFor(const NSGradient& gradient, double x0, 
 
 std::shared_ptr<cairo_surface_t> GradientCache::bitmap(const Key& key) {
     if (key.width <= 0 || key.height <= 0 || key.width * key.height > kMaxPixels) return nullptr;
-    thread_local std::list<Entry> entries;  // most recently used first
-    auto hit = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
-    if (hit != entries.end()) {
-        entries.splice(entries.begin(), entries, hit);
-        return entries.front().surface;
-    }
-    auto surface = render(key);
-    if (!surface) return nullptr;
-    entries.push_front({key, surface});
-    if (entries.size() > kCapacity) entries.pop_back();
-    return surface;
+    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(32);
+    return cache.find(key, [&] { return render(key); });
 }

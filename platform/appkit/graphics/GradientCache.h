@@ -5,6 +5,7 @@
 #include "platform/appkit/graphics/NSGradient.h"
 
 #include <array>
+#include <compare>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
         std::vector<std::array<double, 5>> stops;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         int width = 0, height = 0;
-        bool operator==(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;
     };
 
     static Key keyFor(const NSGradient& gradient, double x0, double y0, double x1, double y1, int width, int height);

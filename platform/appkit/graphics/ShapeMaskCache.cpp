@@ -2,18 +2,11 @@
 
 #include <cairo.h>
 
-#include <algorithm>
+#include "platform/appkit/graphics/RecentCache.h"
+
 #include <cmath>
-#include <list>
 
 namespace {
-constexpr size_t kCapacity = 64;
-
-struct Entry {
-    ShapeMaskCache::Key key;
-    std::shared_ptr<cairo_surface_t> surface;
-};
-
 std::shared_ptr<cairo_surface_t> render(const ShapeMaskCache::Key& key, int width, int height) {
     NSRect rect{{key.x, key.y}, {key.width, key.height}};
     PathGeometry shape = PathGeometry::roundedRectangle(rect, key.xRadius, key.yRadius);
@@ -39,17 +32,8 @@ std::shared_ptr<cairo_surface_t> ShapeMaskCache::mask(const Key& key) {
     if (!(key.width > 0 && key.height > 0) || !(right > 0 && bottom > 0) || key.x - reach < 0 || key.y - reach < 0 ||
         right * bottom > kMaxPixels)
         return nullptr;
-    thread_local std::list<Entry> entries;  // most recently used first
-    auto hit = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
-    if (hit != entries.end()) {
-        entries.splice(entries.begin(), entries, hit);
-        return entries.front().surface;
-    }
-    auto surface = render(key, int(right), int(bottom));
-    if (!surface) return nullptr;
-    entries.push_front({key, surface});
-    if (entries.size() > kCapacity) entries.pop_back();
-    return surface;
+    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(64);
+    return cache.find(key, [&] { return render(key, int(right), int(bottom)); });
 }
 
 void appendCairoPath(cairo_t* cr, const PathGeometry& path) {

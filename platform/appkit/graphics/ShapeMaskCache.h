@@ -5,6 +5,7 @@
 // masks are kept.
 #include "platform/appkit/graphics/PathGeometry.h"
 
+#include <compare>
 #include <memory>
 
 typedef struct _cairo cairo_t;
@@ -16,7 +17,7 @@ public:
     // stroked as a ring of `lineWidth` when that is above zero.
     struct Key {
         double x = 0, y = 0, width = 0, height = 0, xRadius = 0, yRadius = 0, lineWidth = 0;
-        bool operator==(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;
     };
     // The mask (A8) for the key, made on first use; nullptr when the shape is too large to keep
     // or cannot be made.

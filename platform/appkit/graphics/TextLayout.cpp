@@ -1,10 +1,10 @@
 #include "platform/appkit/graphics/TextLayout.h"
 
+#include "platform/appkit/graphics/RecentCache.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <list>
-#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -69,14 +69,19 @@ double alignmentFactor(NSTextAlignment a) {
 // values (not the identities) of its attributes, so a title copied anew for every drawing still
 // finds its layout.
 std::string cacheKey(const NSAttributedString& text, std::optional<double> width) {
-    std::string key = text.string();
+    std::string key;
     auto put = [&key](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    auto putString = [&](const std::string& s) {
+        put(s.size());  // lengths first, so that no two different keys read the same
+        key += s;
+    };
+    putString(text.string());
     put(width.value_or(-1.0));
     for (const NSAttributedString::Run& run : text.runs()) {
         ResolvedTextAttributes a = ResolvedTextAttributes::from(run.attributes);
         put(run.range.location);
         put(run.range.length);
-        key += a.font->familyName();
+        putString(a.font->familyName());
         put(a.font->pointSize());
         put(char(a.font->isBold() * 2 + a.font->isItalic()));
         put(a.color->redComponent());
@@ -147,23 +152,8 @@ TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> textCopy, std::
 TextLayout::~TextLayout() { g_object_unref(layout_); }
 
 std::shared_ptr<const TextLayout> TextLayout::make(const NSAttributedString& text, std::optional<double> width) {
-    constexpr size_t kCapacity = 256;
-    using Entry = std::pair<std::string, std::shared_ptr<const TextLayout>>;
-    thread_local std::list<Entry> recent;  // most recently used first
-    thread_local std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
-    std::string key = cacheKey(text, width);
-    if (auto hit = byKey.find(key); hit != byKey.end()) {
-        recent.splice(recent.begin(), recent, hit->second);
-        return recent.front().second;
-    }
-    auto layout = std::make_shared<const TextLayout>(text.copy(), width);
-    recent.emplace_front(key, layout);
-    byKey[std::move(key)] = recent.begin();
-    if (recent.size() > kCapacity) {
-        byKey.erase(recent.back().first);
-        recent.pop_back();
-    }
-    return layout;
+    thread_local RecentCache<std::string, std::shared_ptr<const TextLayout>> cache(256);
+    return cache.find(cacheKey(text, width), [&] { return std::make_shared<const TextLayout>(text.copy(), width); });
 }
 
 std::vector<TextLayout::RunBox> TextLayout::runBoxes() const {
