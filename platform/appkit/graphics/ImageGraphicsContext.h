@@ -39,8 +39,6 @@ public:
     // The pixels as an image at this context's scale (a copy).
     std::shared_ptr<NSImage> makeImage() const;
 
-    cairo_t* cairo() const { return cr_; }
-
     ImageGraphicsContext(NSSize size, double scale, int pixelWidth, int pixelHeight);
 
 protected:
