@@ -1,6 +1,7 @@
 #include "agent/AgentClasses.h"
 
 #include "agent/AppDelegate.h"
+#include "agent/ZNTGhostContentView.h"
 #include "agent/ZNTGhostPanel.h"
 #include "agent/keyboard/QV_KeyboardButton.h"
 #include "agent/keyboard/QV_KeyboardButtonCell.h"
@@ -9,6 +10,7 @@
 void registerAgentClasses() {
     AppDelegate::registerClass();
     ZNTGhostPanel::registerClass();
+    ZNTGhostContentView::registerClass();
     QV_KeyboardViewController::registerClass();
     QV_KeyboardButton::registerClass();
     QV_KeyboardButtonCell::registerClass();
