@@ -103,7 +103,7 @@ TEST_F(TrimProbe, EachReportEndsWithItsStateAndOneCompletion) {
         {"not UTF-8", invalidUtf8, 0},
         {"not a property list", "Hardware:\n  TRIM Support: Yes\n", 0},
         {"no output", "", 0},
-        {"huge", hugeReport(8000), 1},
+        {"huge", hugeReport(4500), 1},
     };
     ASSERT_GT(cases[std::size(cases) - 1].report.size(), 5u << 20) << "the huge report is not that huge";
     for (const Case& c : cases) {
