@@ -16,20 +16,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace {
 
 // The pane a launch without --pane opens on: the first one found.
-std::optional<std::string> firstPane() {
-    for (const auto& dir : PreferencePaneHost::searchDirectories()) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-            if (entry.path().extension() == ".prefPane") return entry.path().string();
-    }
-    return std::nullopt;
+std::string firstPane() {
+    auto panes = PreferencePaneHost::availablePanes();
+    return panes.empty() ? std::string() : panes.front()->bundlePath();
 }
 
 void activate() {
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!claimSettingsHostSession(&error)) {
+    if (!claimSettingsHostSession()) {
         // Another host has the session: it shows the pane, this launch ends.
         int status = requestSettingsPane(pane, 10, &error);
         if (status == 0) return 0;
@@ -78,7 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     serveShowPane();
-    if (pane.empty()) pane = firstPane().value_or("");
+    if (pane.empty()) pane = firstPane();
     if (pane.empty()) std::fprintf(stderr, "quorva-settings: no settings panes in the search folders\n");
     show(pane, &error);
     NSApplication::sharedApplication()->run();

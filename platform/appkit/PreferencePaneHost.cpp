@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,16 +52,24 @@ std::vector<std::string> PreferencePaneHost::searchDirectories() {
     return dirs;
 }
 
+std::vector<std::shared_ptr<NSBundle>> PreferencePaneHost::availablePanes() {
+    std::vector<std::shared_ptr<NSBundle>> panes;
+    for (const auto& dir : searchDirectories()) {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.path().extension() == ".prefPane") found.push_back(entry.path());
+        std::sort(found.begin(), found.end());  // the same order on every run
+        for (const auto& path : found)
+            if (auto bundle = NSBundle::bundleWithPath(path.string())) panes.push_back(bundle);
+    }
+    return panes;
+}
+
 std::shared_ptr<NSBundle> PreferencePaneHost::findPane(std::string_view identifierOrPath) {
     if (identifierOrPath.find('/') != std::string_view::npos) return NSBundle::bundleWithPath(std::string(identifierOrPath));
-    for (const auto& dir : searchDirectories()) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.path().extension() != ".prefPane") continue;
-            auto bundle = NSBundle::bundleWithPath(entry.path().string());
-            if (bundle && bundle->bundleIdentifier() == identifierOrPath) return bundle;
-        }
-    }
+    for (const auto& bundle : availablePanes())
+        if (bundle->bundleIdentifier() == identifierOrPath) return bundle;
     return nullptr;
 }
 

@@ -24,8 +24,10 @@ public:
     // The folder above the platform library's: the build tree, whose X.prefPane bundles and bin/
     // programs sit beside lib/. Empty when it cannot be told.
     static std::string platformTree();
-    // The pane whose CFBundleIdentifier is `identifier`, or the bundle at that path when it holds
-    // a '/'; nullptr when there is none.
+    // The X.prefPane bundles of the search folders, folder by folder.
+    static std::vector<std::shared_ptr<NSBundle>> availablePanes();
+    // The pane whose CFBundleIdentifier is `identifier` (the first found), or the bundle at that
+    // path when it holds a '/'; nullptr when there is none.
     static std::shared_ptr<NSBundle> findPane(std::string_view identifierOrPath);
 
     // The one window (made on first use, not yet shown).

@@ -47,7 +47,7 @@ std::string runtimeDirectory() {
 
 std::optional<std::string> settingsPaneRequested(const std::string& source) {
     static const std::string head = "tell application \"System Preferences\"\n activate\n set current pane to pane \"";
-    static const std::string tail = "\"\nend tell\n";
+    static const std::string tail = "\"\n end tell\n";
     if (source.size() <= head.size() + tail.size() || !source.starts_with(head) || !source.ends_with(tail))
         return std::nullopt;
     std::string pane = source.substr(head.size(), source.size() - head.size() - tail.size());
@@ -97,32 +97,29 @@ int requestSettingsPane(const std::string& paneIdentifier, double timeoutSeconds
     return timeoutSeconds > 0 ? kScriptTimeout : kScriptApplicationNotRunning;
 }
 
-bool claimSettingsHostSession(std::string* error) {
+bool claimSettingsHostSession() {
     const std::string dir = settingsHostSessionDirectory();
     const std::string lockPath = dir + "/quorva-settings.lock";
     // Never closed: the lock is the host's for as long as the process runs.
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (error) *error = fd < 0 ? "cannot open " + lockPath + ": " + std::strerror(errno) : "another settings host runs";
-        if (fd >= 0) close(fd);
+    if (fd < 0) {
+        machineLog("cannot open " + lockPath + " (" + std::strerror(errno) + "); this settings host runs on its own");
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
         return false;
     }
     const std::string socket = settingsHostSocketPath();
+    unlink(socket.c_str());  // left by a host that ended without cleaning up
     auto& machine = VirtualMachine::shared();
     if (machine.isShared()) {
         // The machine serves this process's controls on its own socket; the session's name points there.
         machine.attach();
-        unlink(socket.c_str());
-        if (symlink(ControlServer::shared().socketPath().c_str(), socket.c_str()) != 0) {
-            if (error) *error = "cannot publish " + socket + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    unlink(socket.c_str());  // left by a host that ended without cleaning up
-    if (!ControlServer::shared().start(socket)) {
-        if (error) *error = "cannot serve " + socket;
-        return false;
+        if (symlink(ControlServer::shared().socketPath().c_str(), socket.c_str()) != 0)
+            machineLog("cannot publish " + socket + ": " + std::strerror(errno));
+    } else if (!ControlServer::shared().start(socket)) {
+        machineLog("cannot serve " + socket + "; a second launch will not find this settings host");
     }
     return true;
 }

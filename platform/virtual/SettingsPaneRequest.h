@@ -35,8 +35,9 @@ std::string settingsHostProgramPath();
 int requestSettingsPane(const std::string& paneIdentifier, double timeoutSeconds, std::string* error);
 
 // The host claims the session: takes the lock (held until the process ends) and publishes its control
-// socket at settingsHostSocketPath(). False when another host holds the session.
-bool claimSettingsHostSession(std::string* error);
+// socket at settingsHostSocketPath(). False when another host holds the session. A lock or socket
+// that cannot be made is logged, and the host runs without them.
+bool claimSettingsHostSession();
 
 // AppleScript error numbers of a request that did not reach its pane.
 inline constexpr int kScriptApplicationNotRunning = -600;  // procNotFound
