@@ -145,16 +145,31 @@ DrawnWindow windowTitled(std::vector<DrawnWindow> found, const std::string& titl
     return found.front();
 }
 
+// --scale: pixels per point, 1 (the default) to 4.
+double takeScale(std::vector<std::string>& args) {
+    auto text = takeOption(args, "--scale");
+    if (!text) return 1;
+    double scale = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), scale);
+    if (text->empty() || error != std::errc() || end != text->data() + text->size() || !(scale >= 1 && scale <= 4))
+        throw UsageError("bad scale " + *text + ": a number from 1 to 4");
+    return scale;
+}
+
 int screenshot(Tool& tool, std::vector<std::string> args) {
     auto process = takeOption(args, "--process");
     auto title = takeOption(args, "--window");
+    double scale = takeScale(args);
     if (args.size() != 1) throw UsageError(args.empty() ? "missing OUT.png" : "too many arguments");
     const std::string& out = args.front();
+    const json request{{"command", "screenshot"}, {"scale", scale}};
     if (title) {
-        writeWindow(windowTitled(drawnWindows(tool, process, {{"command", "screenshot"}, {"title", *title}}), *title, process), out);
+        json titled = request;
+        titled["title"] = *title;
+        writeWindow(windowTitled(drawnWindows(tool, process, titled), *title, process), out);
     } else if (process) {
         // The process's front window: the visible windows come back to front.
-        auto shown = drawnWindows(tool, process, {{"command", "screenshot"}});
+        auto shown = drawnWindows(tool, process, request);
         if (shown.empty()) throw ToolError(*process + " shows no window");
         writeWindow(shown.back(), out);
     } else {
@@ -162,11 +177,11 @@ int screenshot(Tool& tool, std::vector<std::string> args) {
         const DisplayState* main = state.mainDisplay();
         NSSize screen = main ? NSMakeSize(main->rotatedWidth(), main->rotatedHeight()) : NSSize{};
         std::vector<DesktopWindow> windows;
-        for (auto& w : drawnWindows(tool, std::nullopt, {{"command", "screenshot"}})) {
+        for (auto& w : drawnWindows(tool, std::nullopt, request)) {
             w.window.picture = NSImage::imageWithData(w.png);
             windows.push_back(std::move(w.window));
         }
-        if (!DesktopPicture::draw(screen, std::move(windows))->writePNG(out)) throw ToolError("cannot write " + out);
+        if (!DesktopPicture::draw(screen, std::move(windows), scale)->writePNG(out)) throw ToolError("cannot write " + out);
     }
     return 0;
 }
@@ -187,5 +202,5 @@ void addInterfaceCommands(CommandTable& table) {
     table.add("click", {"(--title TEXT | --outlet NAME | TAG) [--process NAME]", simple("click")});
     table.add("set-value", {"(TAG | --title TEXT | --outlet NAME) VALUE [--process NAME]", setValue});
     table.add("read", {"(--tag N | --title TEXT | --outlet NAME) [--process NAME]", readControl});
-    table.add("screenshot", {"OUT.png [--process NAME] [--window TITLE]", screenshot});
+    table.add("screenshot", {"OUT.png [--process NAME] [--window TITLE] [--scale 1|2]", screenshot});
 }

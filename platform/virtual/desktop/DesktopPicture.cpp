@@ -14,10 +14,11 @@ void DesktopPicture::sortBackToFront(std::vector<DesktopWindow>& windows) {
     });
 }
 
-std::shared_ptr<ImageGraphicsContext> DesktopPicture::draw(NSSize screen, std::vector<DesktopWindow> windows) {
+std::shared_ptr<ImageGraphicsContext> DesktopPicture::draw(NSSize screen, std::vector<DesktopWindow> windows,
+                                                          double scale) {
     auto usable = [](double side, double minimum) { return std::isfinite(side) ? std::max(side, minimum) : minimum; };
     NSSize size{usable(screen.width, kMinimumWidth), usable(screen.height, kMinimumHeight)};
-    auto context = ImageGraphicsContext::create(size);
+    auto context = ImageGraphicsContext::create(size, scale);
     NSGraphicsContext::CurrentScope scope(context);
     // A plain desk: darker at the bottom, so that windows of any colour stand out.
     NSGradient(NSColor::colorWithCalibratedRed(0.11, 0.20, 0.31, 1), NSColor::colorWithCalibratedRed(0.28, 0.45, 0.60, 1))

@@ -28,6 +28,7 @@ public:
     // Back to front: by level, then by order.
     static void sortBackToFront(std::vector<DesktopWindow>& windows);
     // Windows that are not visible, or have no picture, are left out. Screen coordinates have their
-    // origin at the bottom left, as the picture's do.
-    static std::shared_ptr<ImageGraphicsContext> draw(NSSize screen, std::vector<DesktopWindow> windows);
+    // origin at the bottom left, as the picture's do; `scale` is the picture's pixels per point.
+    static std::shared_ptr<ImageGraphicsContext> draw(NSSize screen, std::vector<DesktopWindow> windows,
+                                                      double scale = 1);
 };

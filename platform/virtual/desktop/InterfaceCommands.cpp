@@ -50,10 +50,12 @@ json windows() {
 json screenshot(const json& request) {
     std::optional<std::string> title;
     if (request.contains("title")) title = request.at("title").get<std::string>();
+    double scale = request.value("scale", 1.0);
+    if (!(scale >= 1 && scale <= 4)) throw std::invalid_argument("'scale' is not a number from 1 to 4");
     json list = json::array();
     for (const auto& w : VirtualWindowServer::shared()->windows()) {
         if (title ? w.window.title != *title : !w.window.visible) continue;
-        auto image = VirtualWindowServer::drawWindow(w.window.windowNumber);
+        auto image = VirtualWindowServer::drawWindow(w.window.windowNumber, scale);
         if (!image) continue;
         json entry = VirtualWindowServer::describe(w.window);
         entry["order"] = w.order;

@@ -96,9 +96,9 @@ std::vector<DesktopWindow> VirtualWindowServer::windows() const {
     return out;
 }
 
-std::shared_ptr<ImageGraphicsContext> VirtualWindowServer::drawWindow(long windowNumber) {
+std::shared_ptr<ImageGraphicsContext> VirtualWindowServer::drawWindow(long windowNumber, double scale) {
     for (const auto& window : NSWindow::allWindows())
-        if (window->windowNumber() == windowNumber) return UIAutomation::renderWindow(*window);
+        if (window->windowNumber() == windowNumber) return UIAutomation::renderWindow(*window, scale);
     return nullptr;
 }
 

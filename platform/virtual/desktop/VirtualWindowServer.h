@@ -33,9 +33,9 @@ public:
     std::vector<DesktopWindow> windows() const;
     // The desktop with this process's visible windows, each drawn by its view tree.
     std::shared_ptr<ImageGraphicsContext> drawDesktop() const;
-    // The window of that number drawn into an image of its size, or nullptr when this process has
-    // no such window.
-    static std::shared_ptr<ImageGraphicsContext> drawWindow(long windowNumber);
+    // The window of that number drawn into an image of its size at the scale (1x, 2x), or nullptr
+    // when this process has no such window.
+    static std::shared_ptr<ImageGraphicsContext> drawWindow(long windowNumber, double scale = 1);
 
     // A window as `window` events and the machine's status show it: number, title, frame
     // [x, y, w, h], alpha, level, visible, key.

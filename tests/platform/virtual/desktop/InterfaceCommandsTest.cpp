@@ -109,6 +109,11 @@ TEST_F(InterfaceCommands, WindowsAndScreenshotsComeFromTheDesktop) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), NSMakeSize(240, 120));
     EXPECT_TRUE(shown[0]["order"].is_number_unsigned());
+    json sharp = ask({{"command", "screenshot"}, {"scale", 2}})["windows"];
+    ASSERT_EQ(sharp.size(), 1u);
+    auto sharpPicture = NSImage::imageWithData(base64Decode(sharp[0]["png"].get<std::string>()).value_or(std::vector<uint8_t>{}));
+    ASSERT_TRUE(sharpPicture);
+    EXPECT_EQ(sharpPicture->size(), NSMakeSize(480, 240));  // pixels, read back as 1x
 
     // By title, a window that is not shown is drawn too.
     json hidden = ask({{"command", "screenshot"}, {"title", "Hidden"}})["windows"];
@@ -140,7 +145,8 @@ TEST_F(InterfaceCommands, RequestsOfTheWrongShapeAreRefusedAsMalformed) {
                              R"({"command": "tap", "tag": "3"})", R"({"command": "tap", "tag": 3.5})",
                              R"({"command": "read", "outlet": 7})", R"({"command": "set-value", "tag": 5})",
                              R"({"command": "set-value", "tag": 5, "value": "high"})",
-                             R"({"command": "screenshot", "title": ["Mixer"]})"}) {
+                             R"({"command": "screenshot", "title": ["Mixer"]})", R"({"command": "screenshot", "scale": 0})",
+                             R"({"command": "screenshot", "scale": "2"})"}) {
         json answer = ask(std::string(line));
         EXPECT_EQ(answer["ok"], false) << line;
         EXPECT_EQ(answer.value("error", "").rfind("malformed '", 0), 0u) << line << ": " << answer;
