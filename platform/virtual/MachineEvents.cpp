@@ -21,14 +21,16 @@ void MachineEvents::record(const std::string& kind, nlohmann::json fields) {
                             {"process", info->processName()},
                             {"kind", kind}};
     event.update(fields);
-    // Text from outside (a script's source, a path) may hold invalid UTF-8: replace, never throw.
-    std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
     if (fd_ >= 0) {
+        // Text from outside (a script's source, a path) may hold invalid UTF-8: replace, never throw.
+        std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         // One write per line on an O_APPEND descriptor: lines of several processes never interleave.
         [[maybe_unused]] auto n = write(fd_, line.data(), line.size());
     }
+    // A long-running process keeps only the recent past in memory; the file has the whole story.
+    if (events_.size() >= kMaxEventsInMemory) events_.erase(events_.begin(), events_.begin() + kMaxEventsInMemory / 2);
+    events_.push_back(std::move(event));
 }
 
 std::vector<nlohmann::json> MachineEvents::all() const {

@@ -24,6 +24,7 @@ public:
     void setFile(std::string path);
 
 private:
+    static constexpr size_t kMaxEventsInMemory = 20000;
     mutable std::mutex mutex_;
     std::vector<nlohmann::json> events_;
     std::string file_;

@@ -40,5 +40,6 @@ private:
     std::atomic<IOReturn> openStatus_{kIOReturnSuccess};
     std::atomic<IOReturn> postStatus_{kIOReturnSuccess};
     mutable std::mutex mutex_;
+    static constexpr size_t kMaxPostsInMemory = 20000;
     std::vector<PostedHIDEvent> posts_;
 };
