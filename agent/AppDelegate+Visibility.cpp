@@ -2,7 +2,6 @@
 // lock, the login window, the transparency setting and the pane's reset.
 #include "agent/AppDelegate.h"
 
-#include "agent/KeyboardLayoutBridge.h"
 #include "agent/keyboard/QV_KeyboardViewController.h"
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/NSView.h"
@@ -130,7 +129,7 @@ void AppDelegate::keyboardDimsPrefChanged() {
 }
 
 void AppDelegate::resetWindowPosition(NSNotification*) {
-    if (keyboardController) keyboardSetLayoutType(*keyboardController, 0);
+    if (keyboardController) keyboardController->setKeyboardDisplayType(kStandardKeyboard);
     resetWindowPosition();
     bringWindowForward();
     exitApp(nullptr);

@@ -1,7 +1,6 @@
 // AppDelegate's launch, hot key and status menu.
 #include "agent/AppDelegate.h"
 
-#include "agent/KeyboardLayoutBridge.h"
 #include "agent/WacomDriverHelper.h"
 #include "agent/ZNTProcessManager.h"
 #include "agent/keyboard/QV_KeyboardViewController.h"
@@ -170,12 +169,12 @@ void AppDelegate::changeKeyboardType(NSObject* sender) {
 
 void AppDelegate::_changeKeyboardType(long) {
     if (!keyboardController) return;
-    keyboardToggleLayout(*keyboardController);
-    switch (keyboardLayoutType(*keyboardController)) {
-    case 0:
+    keyboardController->toggleKeyboard();
+    switch (keyboardController->keyboardDisplayType()) {
+    case kStandardKeyboard:
         if (keyboardTypeStandard) keyboardTypeStandard->setState(NSOnState);
         break;
-    case 1:
+    case kFunctionKeyboard:
         if (keyboardTypeFunction) keyboardTypeFunction->setState(NSOnState);
         break;
     default:
