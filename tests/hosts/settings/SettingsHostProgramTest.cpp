@@ -19,7 +19,7 @@ constexpr const char* kOpenPaneScript =
     "tell application \"System Preferences\"\n"
     " activate\n"
     " set current pane to pane \"com.quorva.Quorva-System\"\n"
-    "end tell\n";
+    " end tell\n";
 
 class SettingsHostProgram : public PaneHost {
 protected:

@@ -122,14 +122,16 @@ TEST(AppleScript, ThePaneOpeningScriptAsksForThePaneAndOthersFail) {
     VirtualMachine& vm = VirtualMachine::shared();
     const std::string paneScript =
         "tell application \"System Preferences\"\n activate\n set current pane to pane \"com.quorva.Quorva-System\"\n"
-        "end tell\n";
+        " end tell\n";
     NSAppleScript script(paneScript);
     EXPECT_TRUE(script.executeAndReturnError(nullptr));
     EXPECT_EQ(vm.workspace().paneRequests(), std::vector<std::string>{"com.quorva.Quorva-System"});
 
     const std::string others[] = {
         "tell application \"System Preferences\"\nactivate\n set current pane to pane \"com.quorva.Quorva-System\"\n"
-        "end tell\n",                          // line 2 without its space
+        " end tell\n",                         // line 2 without its space
+        "tell application \"System Preferences\"\n activate\n set current pane to pane \"com.quorva.Quorva-System\"\n"
+        "end tell\n",  // line 4 without its space
         paneScript.substr(0, paneScript.size() - 1),  // no final line feed
         "display dialog \"hello\"",
     };
@@ -145,7 +147,7 @@ TEST(AppleScript, ThePaneOpeningScriptAsksForThePaneAndOthersFail) {
     EXPECT_EQ(error[NSAppleScriptErrorNumber], Value(NSAppleScript::kSyntaxError));
 
     auto scripts = vm.workspace().scriptsRun();
-    ASSERT_EQ(scripts.size(), 4u);  // the one that did not compile never ran
+    ASSERT_EQ(scripts.size(), 5u);  // the one that did not compile never ran
     EXPECT_EQ(scripts[0].source, paneScript);
     EXPECT_EQ(scripts[0].status, 0);
     EXPECT_EQ(scripts[3].status, -1708);
