@@ -40,6 +40,7 @@ GradientCache::Key GradientCache::keyFor(const NSGradient& gradient, double x0, 
 
 std::shared_ptr<cairo_surface_t> GradientCache::bitmap(const Key& key) {
     if (key.width <= 0 || key.height <= 0 || key.width * key.height > kMaxPixels) return nullptr;
-    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(32);
+    // A whole keyboard: two gradients for each size of key.
+    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(256);
     return cache.find(key, [&] { return render(key); });
 }

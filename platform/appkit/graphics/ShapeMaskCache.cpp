@@ -32,7 +32,8 @@ std::shared_ptr<cairo_surface_t> ShapeMaskCache::mask(const Key& key) {
     if (!(key.width > 0 && key.height > 0) || !(right > 0 && bottom > 0) || key.x - reach < 0 || key.y - reach < 0 ||
         right * bottom > kMaxPixels)
         return nullptr;
-    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(64);
+    // A whole keyboard: about 80 keys of four shapes each at their own pixel offsets.
+    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(512);
     return cache.find(key, [&] { return render(key, int(right), int(bottom)); });
 }
 
