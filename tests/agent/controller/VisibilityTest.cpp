@@ -2,6 +2,7 @@
 // the screen lock, the login window, the transparency setting, the pane's reset and quitting.
 #include "tests/agent/controller/AgentFixture.h"
 
+#include "agent/AgentStartup.h"
 #include "agent/ZNTProcessManager.h"
 #include "platform/carbon/HotKeyCenter.h"
 #include "agent/hid/MyHIDDevice.h"
@@ -294,13 +295,20 @@ TEST_F(Visibility, AResetAfterAHiddenStartTakesTheAllZeroFrameAndQuits) {
     EXPECT_EQ(ended[0], "frame 0 0 0 0");
 }
 
-TEST_F(Visibility, QuittingReleasesTheLatches) {
+TEST_F(Visibility, QuittingAndSIGTERMReleaseTheLatches) {
     launchShown();
     tap(70);
     tap(55);
-    auto ended = endAgent([&] { choose("Quit"); });
-    ASSERT_EQ(ended.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(ended.begin() + 3, ended.end()),
-              (std::vector<std::string>{post(kFlagsChanged, kShiftCode, kCommandFlag),
-                                        post(kFlagsChanged, kCommandCode, 0)}));
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"Quit", [&] { choose("Quit"); }},
+        {"SIGTERM", [] { HandleSIGTERMFromRunLoop(nullptr, 0, nullptr); }},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        auto ended = endAgent(ending);
+        ASSERT_EQ(ended.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(ended.begin() + 3, ended.end()),
+                  (std::vector<std::string>{post(kFlagsChanged, kShiftCode, kCommandFlag),
+                                            post(kFlagsChanged, kCommandCode, 0)}));
+    }
 }

@@ -1,0 +1,128 @@
+// The built agent on a shared virtual machine and a private bus, driven and read only from outside
+// with quorva-vm: the hot key, two taps of the keyboard, the rotation items of the status menu and
+// the screen saver.
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MachineEventLines.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
+
+// A system root with the opener and no marker: the agent starts shown.
+std::string makeRoot(const std::string& root) {
+    fs::create_directories(root + "/usr/libexec");
+    fs::create_directories(root + "/Library/Preferences");
+    fs::create_symlink(QUORVA_BUILD_DIR "/system-root/usr/libexec/authopen", root + "/usr/libexec/authopen");
+    return root;
+}
+
+class RunningAgent : public testing::Test {
+protected:
+    void SetUp() override {
+        agent = std::make_unique<ChildProcess>(std::vector<std::string>{kAgent},
+                                               ChildProcess::Options{.stdoutFile = dir.file("out")});
+        ASSERT_TRUE(eventually([&] { return panel().value("visible", false); })) << "the panel did not show";
+    }
+
+    ProgramResult vm(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), programPath("quorva-vm"));
+        return runProgram(arguments);
+    }
+    json status() {
+        json parsed = json::parse(vm({"status"}).out, nullptr, false);
+        return parsed.is_object() ? parsed : json::object();
+    }
+    // The agent's one window, the keyboard panel.
+    json panel() {
+        for (const auto& window : status().value("windows", json::array()))
+            if (window.value("process", "") == "Clavora") return window;
+        return json::object();
+    }
+    double mainRotation() {
+        for (const auto& display : status().value("displays", json::array()))
+            if (display.value("main", false)) return display.value("rotation", -1.0);
+        return -1;
+    }
+    // (type, keyCode, flags) of the agent's HID posts.
+    std::vector<std::tuple<int, int, int>> posts() {
+        std::vector<std::tuple<int, int, int>> out;
+        for (const auto& e : machineEventLines(machine, "hid"))
+            if (e.value("process", "") == "Clavora") out.emplace_back(e.value("type", 0), e.value("keyCode", 0), e.value("flags", 0));
+        return out;
+    }
+    void run(const std::vector<std::string>& arguments) {
+        ProgramResult result = vm(arguments);
+        ASSERT_EQ(result.status, 0) << arguments[0] << ": " << result.err;
+    }
+    bool eventually(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20); }
+
+    TempDir dir;
+    std::string machine = dir.file("vm");
+    ScopedEnv home{"HOME", dir.path()};
+    ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};
+    ScopedEnv vmDir{"QUORVA_VM_DIR", machine};
+    ScopedEnv root{"QUORVA_SYSTEM_ROOT", makeRoot(dir.file("root"))};
+    ScopedEnv display{"DISPLAY", ""};
+    PrivateBus bus;
+    std::unique_ptr<ChildProcess> agent;
+};
+
+constexpr int kFlagsChanged = 12, kKeyDown = 10, kKeyUp = 11;
+
+}  // namespace
+
+TEST_F(RunningAgent, TheHotKeyTogglesThePanelReleasingTheLatchesAndNeverTakesTheFocus) {
+    EXPECT_NE(status().value("front", ""), "Clavora");
+    run({"tap", "70"});  // command latched
+    run({"hotkey", "cmd+shift+m"});
+    ASSERT_TRUE(eventually([&] { return !panel().value("visible", true); }));
+    EXPECT_EQ(posts().back(), std::make_tuple(kFlagsChanged, 55, 0));
+
+    run({"hotkey", "cmd+shift+m"});
+    ASSERT_TRUE(eventually([&] { return panel().value("visible", false) && panel().value("key", false); }));
+    EXPECT_NE(status().value("front", ""), "Clavora");
+}
+
+TEST_F(RunningAgent, ShiftThenATypesACapitalA) {
+    run({"tap", "55"});
+    run({"tap", "43"});
+    ASSERT_TRUE(eventually([&] { return posts().size() >= 4; }));
+    auto all = posts();
+    EXPECT_EQ(std::vector(all.end() - 4, all.end()),
+              (std::vector<std::tuple<int, int, int>>{{kFlagsChanged, 56, 0x20000},
+                                                      {kKeyDown, 0, 0x20000},
+                                                      {kKeyUp, 0, 0x20000},
+                                                      {kFlagsChanged, 56, 0}}));
+}
+
+TEST_F(RunningAgent, TheRotationItemsTurnTheDisplay) {
+    const std::pair<std::string, double> steps[] = {
+        {"90°", 90}, {"180°", 180}, {"Rotate clockwise", 90}, {"Rotate counter-clockwise", 180},
+        {"270°", 270}, {"0°", 0}};
+    for (const auto& [title, rotation] : steps) {
+        SCOPED_TRACE(title);
+        run({"click", "--title", title});
+        EXPECT_TRUE(eventually([&] { return mainRotation() == rotation; })) << mainRotation();
+    }
+}
+
+TEST_F(RunningAgent, TheScreenSaverHidesThePanelAndItsEndShowsItAgain) {
+    run({"screensaver", "start"});
+    ASSERT_TRUE(eventually([&] { return !panel().value("visible", true); }));
+    run({"screensaver", "stop"});
+    EXPECT_TRUE(eventually([&] { return panel().value("visible", false) && panel().value("key", false); }));
+}
