@@ -1,8 +1,9 @@
 #include "platform/appkit/graphics/GradientCache.h"
 
-#include <cairo.h>
-
+#include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/RecentCache.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 
@@ -20,11 +21,7 @@ std::shared_ptr<cairo_surface_t> render(const GradientCache::Key& key) {
     cairo_paint(cr);
     cairo_pattern_destroy(pattern);
     cairo_destroy(cr);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    return {surface, cairo_surface_destroy};
+    return adoptSurface(surface);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 
+#include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/GradientCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
 #include "platform/appkit/graphics/ShapeMaskCache.h"
@@ -383,5 +384,5 @@ std::shared_ptr<NSImage> ImageGraphicsContext::makeImage() const {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
-    return NSImage::imageWithRepresentation({{copy, cairo_surface_destroy}, backingScaleFactor()});
+    return NSImage::imageWithRepresentation({adoptSurface(copy), backingScaleFactor()});
 }

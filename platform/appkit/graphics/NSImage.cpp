@@ -1,5 +1,6 @@
 #include "platform/appkit/graphics/NSImage.h"
 
+#include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/NSGraphicsContext.h"
 #include "platform/foundation/NSBundle.h"
 
@@ -10,13 +11,12 @@
 #include <mutex>
 
 namespace {
+// A picture without pixels is no picture.
 std::shared_ptr<cairo_surface_t> adopt(cairo_surface_t* surface) {
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
-        cairo_image_surface_get_height(surface) <= 0) {
-        cairo_surface_destroy(surface);
+    auto owned = adoptSurface(surface);
+    if (!owned || cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0)
         return nullptr;
-    }
-    return {surface, cairo_surface_destroy};
+    return owned;
 }
 
 std::shared_ptr<cairo_surface_t> readPNGFile(const std::string& path) {

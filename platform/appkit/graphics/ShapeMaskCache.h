@@ -8,7 +8,6 @@
 #include <compare>
 #include <memory>
 
-typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class ShapeMaskCache {
@@ -24,6 +23,3 @@ public:
     static std::shared_ptr<cairo_surface_t> mask(const Key& key);
     static constexpr int kMaxPixels = 256 * 256;
 };
-
-// Adds the path's elements to cairo's current path, in cairo's current user space.
-void appendCairoPath(cairo_t* cr, const PathGeometry& path);
