@@ -30,15 +30,16 @@ constexpr long kATag = 43;
 
 // Where the ending child writes what it left, and what it reads it from.
 std::string gEndingFile;
-NSPanel* gEndingPanel = nullptr;
+AppDelegate* gEndingDelegate = nullptr;
 
 void writeEnding() {
     std::ofstream out(gEndingFile);
-    NSPanel& panel = *gEndingPanel;
+    NSPanel& panel = *gEndingDelegate->window.lock();
     NSRect f = panel.frame();
     out << "frame " << f.origin.x << " " << f.origin.y << " " << f.size.width << " " << f.size.height << "\n"
         << "alpha " << panel.alphaValue() << "\n"
-        << "visible " << panel.isVisible() << " key " << panel.isKeyWindow() << " level " << panel.level() << "\n";
+        << "visible " << panel.isVisible() << " key " << panel.isKeyWindow() << " level " << panel.level() << "\n"
+        << "layout " << gEndingDelegate->keyboardController->keyboardDisplayType() << "\n";
     for (const PostedHIDEvent& event : VirtualMachine::shared().hid().posts())
         out << post(event.type, event.keyCode(), event.flags) << "\n";
 }
@@ -173,8 +174,9 @@ std::vector<std::string> AgentTest::takePosts() {
 
 std::vector<std::string> AgentTest::endAgent(const std::function<void()>& ending) {
     gEndingFile = home.file("ending");
-    gEndingPanel = panel.get();
+    gEndingDelegate = delegate.get();
     GTEST_FLAG_SET(death_test_style, "fast");  // the child is this process as it is now
+    settle();  // no read half done on a thread that the child would not have
     EXPECT_EXIT(
         {
             vm.hid().clearPosts();

@@ -51,8 +51,8 @@ protected:
     std::vector<std::string> takePosts();
 
     // Runs `ending`, which must end the agent, in a child process and returns what the child left
-    // at its exit (status 0 expected): "frame X Y W H", "alpha A", "visible V key K level L", then
-    // the HID posts made since `ending` began.
+    // at its exit (status 0 expected): "frame X Y W H", "alpha A", "visible V key K level L",
+    // "layout T" (the keyboard's), then the HID posts made since `ending` began.
     std::vector<std::string> endAgent(const std::function<void()>& ending);
 
     NSMenuItem* menuItem(const std::string& title) const;

@@ -270,6 +270,7 @@ TEST_F(VisibilityOnABus, TheOpacityFollowsTheTransparencySetFromAnotherProcess) 
 TEST_F(Visibility, TheResetShowsTheStandardKeyboardAtItsStartUpFrameAndQuitsReleasingTheLatches) {
     launchShown();
     const NSRect start = panel->frame();
+    choose("Function keys");
     tap(55);
     panel->setFrame({{10, 20}, {600, 260}}, true);
     panel->setAlphaValue(0.3);
@@ -283,7 +284,7 @@ TEST_F(Visibility, TheResetShowsTheStandardKeyboardAtItsStartUpFrameAndQuitsRele
     std::snprintf(frame, sizeof frame, "frame %g %g %g %g", start.origin.x, start.origin.y, start.size.width,
                   start.size.height);
     EXPECT_EQ(ended, (std::vector<std::string>{frame, "alpha 1", "visible 1 key 1 level " + std::to_string(kMaximumLevel),
-                                               post(kFlagsChanged, kShiftCode, 0)}));
+                                               "layout 0", post(kFlagsChanged, kShiftCode, 0)}));
 }
 
 TEST_F(Visibility, AResetAfterAHiddenStartTakesTheAllZeroFrameAndQuits) {
@@ -306,8 +307,8 @@ TEST_F(Visibility, QuittingAndSIGTERMReleaseTheLatches) {
     for (const auto& [name, ending] : endings) {
         SCOPED_TRACE(name);
         auto ended = endAgent(ending);
-        ASSERT_EQ(ended.size(), 5u);
-        EXPECT_EQ(std::vector<std::string>(ended.begin() + 3, ended.end()),
+        ASSERT_EQ(ended.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(ended.begin() + 4, ended.end()),
                   (std::vector<std::string>{post(kFlagsChanged, kShiftCode, kCommandFlag),
                                             post(kFlagsChanged, kCommandCode, 0)}));
     }

@@ -1,6 +1,8 @@
 // The built agent on a shared virtual machine and a private bus, driven and read only from outside
 // with quorva-vm: the hot key, two taps of the keyboard, the rotation items of the status menu and
-// the screen saver.
+// the screen saver; and the status item images in the bundle.
+#include "platform/appkit/graphics/NSImage.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
@@ -125,4 +127,17 @@ TEST_F(RunningAgent, TheScreenSaverHidesThePanelAndItsEndShowsItAgain) {
     ASSERT_TRUE(eventually([&] { return !panel().value("visible", true); }));
     run({"screensaver", "stop"});
     EXPECT_TRUE(eventually([&] { return panel().value("visible", false) && panel().value("key", false); }));
+}
+
+TEST(AgentBundle, CarriesTheStatusItemImagesAtBothScales) {
+    auto bundle = NSBundle::bundleWithPath(QUORVA_BUILD_DIR "/Clavora.app");
+    ASSERT_TRUE(bundle);
+    for (const char* name : {"status_item_icon", "status_item_icon_highlighted"}) {
+        SCOPED_TRACE(name);
+        auto image = NSImage::imageForResource(name, *bundle);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (NSSize{18, 18}));
+        ASSERT_EQ(image->representations().size(), 2u);
+        EXPECT_EQ(image->bestRepresentationForScale(2)->pixelWidth(), 36);
+    }
 }
