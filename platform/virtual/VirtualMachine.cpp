@@ -51,6 +51,9 @@ VirtualMachine::VirtualMachine()
     state_ = stored ? *stored : MachineState::initial();
     presented_ = state_.displays;
     if (directory_) events_.setFile(directory_->eventsPath());
+    // A machine without a HID system, chosen from outside for the process that starts with it.
+    if (const char* hid = std::getenv("QUORVA_VM_HID"); hid && std::string_view(hid) == "absent")
+        hid_.setServicePresent(false);
 }
 
 bool VirtualMachine::isShared() const { return directory_ != nullptr; }
