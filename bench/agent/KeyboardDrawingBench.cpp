@@ -71,7 +71,6 @@ struct ShownKeyboard {
         controller->setKeyboardDisplayType(kStandardKeyboard);
         panel->orderFront(nullptr);
     }
-    ~ShownKeyboard() { WindowServer::install(nullptr); }
 
     NSView& content() const { return *panel->contentView(); }
     void redraw(NSGraphicsContext& context) const {
@@ -85,6 +84,7 @@ struct ShownKeyboard {
     }
 };
 
+// Made once for all the benchmarks and kept, with the counting window server, for the process.
 ShownKeyboard& shownKeyboard() {
     static auto* keyboard = new ShownKeyboard;
     return *keyboard;
