@@ -4,6 +4,7 @@
 #include "tests/e2e/system/SystemSession.h"
 
 #include "platform/foundation/NSDistributedNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -25,6 +27,19 @@ long residentKB(pid_t pid) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// CPU time the process has used, in seconds (from /proc).
+double cpuSeconds(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::strtol(field.c_str(), nullptr, 10);  // utime, stime
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
 class Faults : public SystemSession {
@@ -83,6 +98,25 @@ TEST_F(Faults, ASettingsFileReplacedByGarbageIsMovedAsideAndBothGoOnWithDefaults
     EXPECT_EQ(readFile(aside[0]), garbage);
     EXPECT_TRUE(agent->isRunning());
     EXPECT_TRUE(host->isRunning());
+}
+
+TEST_F(Faults, WithoutTheReportToolTheSystemTabKnowsNoTrimStateAndTheHostDoesNotSpin) {
+    fs::remove(root + "/usr/sbin/system_profiler");
+    startHost();
+    ProgramResult clicked = vm({"click", "--title", "System", "--process", kHostName});
+    ASSERT_EQ(clicked.status, 0) << clicked.err;
+    ASSERT_TRUE(eventually([&] { return read({"--outlet", "trimSSDStatus"}, kHostName).value("stringValue", "") != ""; }));
+
+    // Idle once the probes have failed: a few seconds cost a small part of one second of CPU.
+    RunLoop::main().runUntil([] { return false; }, 1);
+    double before = cpuSeconds(host->pid());
+    RunLoop::main().runUntil([] { return false; }, 3);
+    EXPECT_LT(cpuSeconds(host->pid()) - before, 1.0);
+
+    EXPECT_TRUE(host->isRunning());
+    EXPECT_EQ(read({"--outlet", "trimHardwareStatus"}, kHostName).value("stringValue", "?"), "");
+    json button = read({"--outlet", "trimEnabledButton"}, kHostName);
+    EXPECT_FALSE(button.value("enabled", true)) << button.dump();
 }
 
 TEST_F(Faults, WithoutAHIDSystemTheAgentRunsSaysSoAndItsKeysPostNothing) {

@@ -3,7 +3,11 @@
 // the pane and met by a freshly started agent. Everything is observed from outside.
 #include "tests/e2e/system/SystemSession.h"
 
+#include "platform/foundation/NSDistributedNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/MachineEventLines.h"
+
+#include <chrono>
 
 #include <cmath>
 #include <string>
@@ -87,6 +91,38 @@ TEST_F(Roads, ARotationFromTheAgentsMenuMovesThePanesSelectedCell) {
     }));
     // The orientation cells' value is the selected cell's tag, the orientation.
     EXPECT_TRUE(eventually([&] { return read({"--outlet", "matrix"}, kHostName).value("value", -1.0) == 90; }));
+}
+
+// Seconds since 1970 on the wall clock, as the machine's events count them.
+double wallNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+TEST_F(Roads, TheDisplaySettingsItemAsksForThePaneAndRequestsTheDisplayTabAFewTenthsLater) {
+    startAgent();
+    std::optional<double> requested;
+    std::optional<int64_t> tab;
+    auto observer = NSDistributedNotificationCenter::defaultCenter()->addObserverForName(
+        "com.quorva.quorprefs.gototab", std::nullopt, [&](NSNotification* n) {
+            requested = wallNow();
+            const Value::Dictionary* info = n->userInfo();
+            auto value = info ? info->find("value") : Value::Dictionary::const_iterator();
+            if (info && value != info->end() && value->second.asInteger()) tab = *value->second.asInteger();
+        });
+
+    ASSERT_EQ(vm({"click", "--title", "Display settings\u2026", "--process", kAgentName}).status, 0);
+    ASSERT_TRUE(eventually([&] { return requested.has_value(); }));
+    NSDistributedNotificationCenter::defaultCenter()->removeObserver(observer.get());
+
+    auto scripts = machineEventLines(machine, "script");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_NE(scripts[0].value("source", "").find("com.quorva.Quorva-System"), std::string::npos);
+    double delay = *requested - scripts[0].value("t", 0.0);
+    EXPECT_GE(delay, 0.3);  // 0.35 s, less what the two clocks disagree on
+    EXPECT_LT(delay, 5.0);  // and delivered at once, with room for a loaded machine
+    EXPECT_EQ(tab, 1);
+    ASSERT_TRUE(eventually([&] { return visible(kHostName); }));
+    EXPECT_TRUE(eventually([&] { return read({"--title", "Display"}, kHostName).value("state", 0) == 1; }));
 }
 
 TEST_F(Roads, HiddenAtStartSetInThePaneKeepsAFreshAgentsPanelHiddenAndItsMenuShowsTheFlag) {
