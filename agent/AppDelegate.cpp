@@ -164,7 +164,7 @@ void AppDelegate::changeKeyboardType(NSObject* sender) {
     if (sender && stateOf(sender) == NSOnState) return;
     if (keyboardTypeStandard) keyboardTypeStandard->setState(NSOffState);
     if (keyboardTypeFunction) keyboardTypeFunction->setState(NSOffState);
-    _changeKeyboardType(sender ? tagOf(sender) : 0);
+    _changeKeyboardType(tagOf(sender));
 }
 
 void AppDelegate::_changeKeyboardType(long) {

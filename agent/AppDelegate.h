@@ -5,6 +5,7 @@
 // is shown or hidden. Made by the main interface description; main thread only, except that the
 // hidden-at-start answers arrive on the global queue and are moved to the main queue.
 #include "platform/appkit/NSApplication.h"
+#include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/foundation/NSObject.h"
 
@@ -25,7 +26,7 @@ class QV_KeyboardViewController;
 
 // Command-Shift-M: the M key of the ANSI layout with Command and Shift.
 inline constexpr uint16_t kToggleHotKeyCode = 46;
-inline constexpr uint32_t kToggleHotKeyFlags = 0x100000 | 0x20000;
+inline constexpr uint32_t kToggleHotKeyFlags = NSCommandKeyMask | NSShiftKeyMask;  // 0x120000
 
 // The four-line script that asks the settings application to show the pane.
 inline constexpr std::string_view kOpenPaneScript =

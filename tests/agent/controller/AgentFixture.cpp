@@ -1,7 +1,6 @@
 #include "tests/agent/controller/AgentFixture.h"
 
 #include "agent/AgentClasses.h"
-#include "agent/hid/MyHIDDevice.h"
 #include "agent/keyboard/QV_KeyboardViewController.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSMenuItem.h"
@@ -9,8 +8,10 @@
 #include "platform/appkit/NibLoader.h"
 #include "platform/appkit/UIAutomation.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/StandInSystemRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,7 @@ namespace {
 
 const std::string kMainMenu = QUORVA_SOURCE_DIR "/resources/agent/Resources/MainMenu.json";
 const std::string kBuiltOpener = QUORVA_BUILD_DIR "/system-root/usr/libexec/authopen";
-
-constexpr long kModifierTags[] = {42, 55, 66, 67, 68, 69, 70, 72, 73};
-constexpr long kATag = 43;
+const std::string kAgentBundle = QUORVA_BUILD_DIR "/Clavora.app";
 
 // Where the ending child writes what it left, and what it reads it from.
 std::string gEndingFile;
@@ -51,10 +50,7 @@ std::string post(unsigned type, unsigned keyCode, unsigned flags) {
 }
 
 AgentTest::AgentTest() {
-    fs::create_directories(root + "/usr/libexec");
-    fs::create_directories(root + "/Library/Preferences");
-    fs::create_symlink(kBuiltOpener, root + "/usr/libexec/authopen");
-    rootEnv = std::make_unique<ScopedEnv>("QUORVA_SYSTEM_ROOT", root);
+    rootEnv = std::make_unique<ScopedEnv>("QUORVA_SYSTEM_ROOT", makeStandInSystemRoot(root));
     vm.hid().setServicePresent(true);
 
     registerAgentClasses();
@@ -88,13 +84,13 @@ void AgentTest::launchAndShow() {
 }
 
 void AgentTest::setMarker(const std::optional<std::string>& content) {
-    const std::string path = root + "/Library/Preferences/com.quorva.clavoraHiddenAtStart";
+    const std::string path = hiddenAtStartMarkerUnder(root);
     fs::remove(path);
     if (content) writeFile(path, *content);
 }
 
 std::optional<std::string> AgentTest::marker() const {
-    const std::string path = root + "/Library/Preferences/com.quorva.clavoraHiddenAtStart";
+    const std::string path = hiddenAtStartMarkerUnder(root);
     if (!fs::exists(path)) return std::nullopt;
     return readFile(path);
 }
@@ -129,40 +125,21 @@ void AgentTest::answerRead(int read, const std::string& content) {
     fs::rename(folder + "/answer.part", folder + "/answer");
 }
 
-void AgentTest::useTestKeyboard() {
+void AgentTest::useShippedKeyboard() {
     auto keyboard = std::make_shared<QV_KeyboardViewController>();
-    auto view = std::make_shared<NSView>(NSRect{{0, 0}, {900, 390}});
-    auto standard = std::make_shared<NSView>(NSRect{{0, 0}, {900, 390}});
-    auto function = std::make_shared<NSView>(NSRect{{0, 0}, {900, 100}});
-    function->setHidden(true);
-    view->addSubview(standard);
-    view->addSubview(function);
-    auto addKey = [&](long tag, bool modifier) {
-        auto key = std::make_shared<NSButton>(NSRect{{double(keys.size()) * 50, 10}, {40, 40}});
-        key->setTag(tag);
-        key->setButtonType(modifier ? NSPushOnPushOffButton : NSMomentaryPushInButton);
-        key->setTarget(keyboard);
-        key->setAction("keyPressed:");
-        standard->addSubview(key);
-        keys.push_back(key);
-    };
-    for (long tag : kModifierTags) addKey(tag, true);
-    addKey(kATag, false);
-    keyboard->setView(view);
-    keyboard->setStandardKeyContainerView(standard);
-    keyboard->setFunctionKeyContainerView(function);
     testing::internal::CaptureStderr();  // the poster says whether it found the HID system
-    keyboard->setHidDevice(std::make_shared<MyHIDDevice>());
+    bool made = keyboard->initWithNibName("QV_KeyboardViewController", NSBundle::bundleWithPath(kAgentBundle));
     testing::internal::GetCapturedStderr();
-    panel->contentView()->addSubview(view);
+    ASSERT_TRUE(made && keyboard->view()) << keyboard->loadError();
+    panel->contentView()->addSubview(keyboard->sharedView());
     delegate->keyboardController = keyboard;
     vm.hid().clearPosts();
 }
 
 void AgentTest::tap(long tag) {
-    for (const auto& key : keys)
-        if (key->tag() == tag) return key->performClick(nullptr);
-    ADD_FAILURE() << "no key " << tag;
+    UILookup key = UIAutomation::findByTag(tag);
+    ASSERT_TRUE(key.ok()) << key.error;
+    EXPECT_EQ(UIAutomation::click(key.element), "");
 }
 
 std::vector<std::string> AgentTest::takePosts() {

@@ -4,10 +4,9 @@
 // launching on demand, on the virtual clock and a private virtual machine. Settings live in a
 // temporary home; the hidden-at-start marker in a stand-in system root with the built opener.
 //
-// This test program has no agent bundle, so the keyboard controller that the launch makes has no
-// view; useTestKeyboard() puts a small keyboard of real key buttons in its place.
+// This test program is no agent bundle, so the keyboard controller that the launch makes has no
+// view; useShippedKeyboard() puts the built bundle's keyboard in its place.
 #include "agent/AppDelegate.h"
-#include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSPanel.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "tests/support/TempDir.h"
@@ -43,9 +42,10 @@ protected:
     bool waitForReadStarted(int read) const;
     void answerRead(int read, const std::string& content);
 
-    // A keyboard of real key buttons (both shift keys, caps lock, fn, control, both options and
-    // commands, and A) with its own HID poster, in the panel in place of the launched keyboard.
-    void useTestKeyboard();
+    // The keyboard as the agent ships it (the built bundle's description, the real key buttons), in
+    // the panel in place of the launched keyboard, which found no description here.
+    void useShippedKeyboard();
+    // A user's click on the key with the tag in the layout that shows.
     void tap(long tag);
     // The HID posts since the last look, one "type keyCode flags" line each.
     std::vector<std::string> takePosts();
@@ -67,7 +67,6 @@ protected:
     std::shared_ptr<NSApplication> app = NSApplication::sharedApplicationShared();
     std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<NSPanel> panel;
-    std::vector<std::shared_ptr<NSButton>> keys;
 };
 
 // "type keyCode flags" of one expected post.

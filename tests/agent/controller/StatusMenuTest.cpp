@@ -53,7 +53,7 @@ constexpr uint32_t kRotate0 = 0x400, kRotate90 = 0x300400, kRotate180 = 0x600400
 
 TEST_F(StatusMenu, TheLayoutItemsAndTheLayoutKeyKeepTheMarksWithTheLayout) {
     launch();
-    useTestKeyboard();
+    useShippedKeyboard();
     auto& keyboard = *delegate->keyboardController;
     auto marks = [&] {
         return std::vector<long>{keyboard.keyboardDisplayType(), delegate->keyboardTypeStandard->state(),

@@ -42,7 +42,7 @@ protected:
         launchAndShow();
         ASSERT_TRUE(panel->isVisible());
         bringToFront("TextEdit");
-        useTestKeyboard();
+        useShippedKeyboard();
     }
     void bringToFront(const std::string& name) {
         vm.workspace().addProcess(name, "/Applications/" + name + ".app/Contents/MacOS/" + name);
@@ -271,7 +271,7 @@ TEST_F(Visibility, TheResetShowsTheStandardKeyboardAtItsStartUpFrameAndQuitsRele
     launchShown();
     const NSRect start = panel->frame();
     choose("Function keys");
-    tap(55);
+    delegate->keyboardController->hidDevice()->setShiftState(true);  // as the shift key leaves it
     panel->setFrame({{10, 20}, {600, 260}}, true);
     panel->setAlphaValue(0.3);
     panel->orderOut(nullptr);

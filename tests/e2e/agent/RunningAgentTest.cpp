@@ -7,30 +7,21 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
-
-// A system root with the opener and no marker: the agent starts shown.
-std::string makeRoot(const std::string& root) {
-    fs::create_directories(root + "/usr/libexec");
-    fs::create_directories(root + "/Library/Preferences");
-    fs::create_symlink(QUORVA_BUILD_DIR "/system-root/usr/libexec/authopen", root + "/usr/libexec/authopen");
-    return root;
-}
 
 class RunningAgent : public testing::Test {
 protected:
@@ -77,7 +68,7 @@ protected:
     ScopedEnv home{"HOME", dir.path()};
     ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};
     ScopedEnv vmDir{"QUORVA_VM_DIR", machine};
-    ScopedEnv root{"QUORVA_SYSTEM_ROOT", makeRoot(dir.file("root"))};
+    ScopedEnv root{"QUORVA_SYSTEM_ROOT", makeStandInSystemRoot(dir.file("root"))};  // no marker: shown
     ScopedEnv display{"DISPLAY", ""};
     PrivateBus bus;
     std::unique_ptr<ChildProcess> agent;
