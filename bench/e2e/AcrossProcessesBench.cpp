@@ -90,8 +90,8 @@ long residentKB(pid_t pid) {
 class Session {
 public:
     Session() {
-        char pattern[] = "/tmp/quorva-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) dir_ = made;
+        std::string pattern = fs::temp_directory_path().string() + "/quorva-bench-XXXXXX";
+        if (mkdtemp(pattern.data())) dir_ = pattern;
         fs::copy(kBuild + "/system-root", dir_ + "/root", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         fs::create_directories(dir_ + "/root/Library/Preferences");
         fs::create_directories(dir_ + "/vm");

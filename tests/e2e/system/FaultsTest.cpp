@@ -1,6 +1,7 @@
 // Faults met by the agent and the settings host while they run: the session bus going away and
-// coming back, a settings file replaced by garbage, a machine without a HID system, and a flood of
-// malformed and well-formed notifications from another process.
+// coming back, a settings file replaced by garbage, a root without the hardware report tool, a
+// machine without a HID system, and a flood of malformed and well-formed notifications from
+// another process.
 #include "tests/e2e/system/SystemSession.h"
 
 #include "platform/foundation/NSDistributedNotificationCenter.h"

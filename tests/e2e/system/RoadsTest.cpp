@@ -1,6 +1,7 @@
 // One key and one setting travelling through the whole system, and the requests between the two
-// deliverables: the agent's menu rotating the display under the pane's eyes, hidden-at-start set in
-// the pane and met by a freshly started agent. Everything is observed from outside.
+// deliverables: the agent asking for the pane and then its tab, the agent's menu rotating the
+// display under the pane's eyes, hidden-at-start set in the pane and met by a freshly started
+// agent. Everything is observed from outside.
 #include "tests/e2e/system/SystemSession.h"
 
 #include "platform/foundation/NSDistributedNotificationCenter.h"
@@ -8,8 +9,9 @@
 #include "tests/support/MachineEventLines.h"
 
 #include <chrono>
-
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -18,7 +20,6 @@ using nlohmann::json;
 
 constexpr long kTagA = 43;
 constexpr long kTagShift = 55;
-constexpr int kFlagsChanged = 12;
 
 // One line per post: "down 0 flags 0x20000", so a sequence compares whole.
 std::string describe(const json& e) {
@@ -65,8 +66,8 @@ TEST_F(Roads, TheTransparencySliderIsStoredAnnouncedAndAppliedToThePanel) {
     ChildProcess listener({programPath("quorva-notify"), "listen"}, {.stdoutFile = dir.file("heard")});
     // The listener is connected once it hears something: a probe posted until it arrives.
     ASSERT_TRUE(eventually([&] {
-        runProgram({programPath("quorva-notify"), "post", "e2e.probe"});
-        return readFile(dir.file("heard")).find("e2e.probe") != std::string::npos;
+        runProgram({programPath("quorva-notify"), "post", "com.quorva.test.probe"});
+        return readFile(dir.file("heard")).find("com.quorva.test.probe") != std::string::npos;
     }));
 
     ASSERT_EQ(vm({"set-value", "--outlet", "transparancySlider", "0.25", "--process", kHostName}).status, 0);
