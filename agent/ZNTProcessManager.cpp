@@ -2,7 +2,6 @@
 
 #include "agent/AppDelegate.h"
 #include "platform/appkit/NSApplication.h"
-#include "platform/appkit/NSPanel.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "shared/settings/Quorprefs.h"
 #include "shared/settings/Utf8Text.h"
