@@ -34,6 +34,12 @@ SystemSession::SystemSession() {
 }
 
 SystemSession::~SystemSession() {
+    // A sanitizer's report in a child goes to its standard error, not into the test's result.
+    for (const char* file : {"agent.err", "host.err"}) {
+        std::string errors = readFile(dir.file(file));
+        for (const char* report : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(errors.find(report), std::string::npos) << file << ":\n" << errors;
+    }
     // A host the agent launched is no child of the test.
     json state = json::parse(readFile(machine + "/state.json"), nullptr, false);
     if (!state.is_object()) return;
