@@ -32,6 +32,7 @@ test: ensure-deps $(ASAN_BUILD)/build.ninja
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+	@scripts/bench-summary $(BUILD)
 
 screenshots: build
 	@scripts/screenshots $(BUILD)

@@ -166,24 +166,46 @@ PreferencesDomain::FileContents PreferencesDomain::readFile() const {
     return contents;
 }
 
+namespace {
+
+constexpr int64_t kRacyWindowNs = 100'000'000;  // well above any file system's timestamp tick
+
+int64_t wallClockNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+bool PreferencesDomain::cacheIsRacy() const {
+    return cacheIdentity_ && cacheIdentity_->exists && cacheTakenAtNs_ - cacheIdentity_->changedNs < kRacyWindowNs;
+}
+
+void PreferencesDomain::takeCacheIdentity(std::optional<FileIdentity> identity) {
+    cacheIdentity_ = identity;
+    cacheTakenAtNs_ = wallClockNs();
+}
+
 void PreferencesDomain::refreshIfChanged() {
     auto now = identityOf(path_);
-    if (!now || now == cacheIdentity_ || now == unusableIdentity_) return;
+    if (!now || now == unusableIdentity_) return;
+    if (now == cacheIdentity_ && !cacheIsRacy()) return;
     if (!now->exists) {
         cache_.clear();
-        cacheIdentity_ = *now;
+        takeCacheIdentity(*now);
         return;
     }
     FileContents contents = readFile();
     switch (contents.state) {
         case FileState::Loaded:
             cache_ = std::move(contents.values);
-            cacheIdentity_ = contents.identity;
+            takeCacheIdentity(contents.identity);
             unusableIdentity_.reset();
             return;
         case FileState::Missing:
             cache_.clear();
-            cacheIdentity_ = FileIdentity{};
+            takeCacheIdentity(FileIdentity{});
             return;
         case FileState::Damaged: {
             FileLock lock(directory_ + "/" + name_ + ".plist.lock");
@@ -271,7 +293,7 @@ bool PreferencesDomain::synchronize() {
         return false;
     }
     FileContents contents;
-    if (cacheIdentity_ && identityOf(path_) == cacheIdentity_) {
+    if (cacheIdentity_ && !cacheIsRacy() && identityOf(path_) == cacheIdentity_) {
         contents.state = cacheIdentity_->exists ? FileState::Loaded : FileState::Missing;
         contents.values = cache_;
     } else {
@@ -299,7 +321,7 @@ bool PreferencesDomain::synchronize() {
         return false;
     }
     cache_ = std::move(merged);
-    cacheIdentity_ = identityOf(path_);
+    takeCacheIdentity(identityOf(path_));
     unusableIdentity_.reset();
     pending_.clear();
     return true;

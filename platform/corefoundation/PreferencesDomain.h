@@ -68,6 +68,12 @@ private:
     // The version of the file the cache holds; none when the cache stands for no version (before
     // the first read, or after a file that could not be read).
     std::optional<FileIdentity> cacheIdentity_;
+    // Wall-clock time (ns) at which cacheIdentity_ was taken. File times tick coarsely and inodes are
+    // reused, so a file replaced within one tick of that moment can look unchanged: such a "racy"
+    // cache is checked against the file's bytes instead of its identity.
+    int64_t cacheTakenAtNs_ = 0;
+    bool cacheIsRacy() const;
+    void takeCacheIdentity(std::optional<FileIdentity> identity);
     // A version that could not be read or moved aside: not tried again on every read.
     std::optional<FileIdentity> unusableIdentity_;
     std::map<std::string, std::optional<Value>> pending_;
