@@ -79,9 +79,12 @@ void SystemPrefPaneView::updateSystemStatus() {
     int64_t state = manager->trimDetectedOnSystem();
     if (state == -1) {
         if (trimHardwareStatus) trimHardwareStatus->setStringValue("TRIM Not Enabled");
-    } else if (state == 0) {
-        if (manager->probesRunning() == 0 && manager->unansweredProbes() < kUnansweredProbeLimit)
+    } else if (state == 0 && manager->probesRunning() == 0) {
+        if (manager->unansweredProbes() < kUnansweredProbeLimit)
             ZNTTrimEnablerUtils::querySystemForTrimStatus();
+        else if (trimHardwareStatus)
+            // The hardware report never answered: say so rather than leave the line blank.
+            trimHardwareStatus->setStringValue(kTrimStatusUnavailable);
     } else if (state == 1) {
         if (trimHardwareStatus) trimHardwareStatus->setStringValue("TRIM Enabled");
     }

@@ -27,6 +27,7 @@ public:
     // this many probes have finished without an answer (each takes seconds, so a user sees the
     // line stay as it is, never a busy machine).
     static constexpr int kUnansweredProbeLimit = 3;
+    static constexpr const char* kTrimStatusUnavailable = "TRIM Status Unavailable";
 
     std::shared_ptr<NSView> trimContrinerView;
     std::shared_ptr<NSView> brightnessContainerView;

@@ -101,7 +101,7 @@ TEST_F(Faults, ASettingsFileReplacedByGarbageIsMovedAsideAndBothGoOnWithDefaults
     EXPECT_TRUE(host->isRunning());
 }
 
-TEST_F(Faults, WithoutTheReportToolTheSystemTabKnowsNoTrimStateAndTheHostDoesNotSpin) {
+TEST_F(Faults, WithoutTheReportToolTheSystemTabSaysTheTrimStateIsUnavailableAndDoesNotSpin) {
     fs::remove(root + "/usr/sbin/system_profiler");
     startHost();
     ProgramResult clicked = vm({"click", "--title", "System", "--process", kHostName});
@@ -115,7 +115,7 @@ TEST_F(Faults, WithoutTheReportToolTheSystemTabKnowsNoTrimStateAndTheHostDoesNot
     EXPECT_LT(cpuSeconds(host->pid()) - before, 1.0);
 
     EXPECT_TRUE(host->isRunning());
-    EXPECT_EQ(read({"--outlet", "trimHardwareStatus"}, kHostName).value("stringValue", "?"), "");
+    EXPECT_EQ(read({"--outlet", "trimHardwareStatus"}, kHostName).value("stringValue", "?"), "TRIM Status Unavailable");
     json button = read({"--outlet", "trimEnabledButton"}, kHostName);
     EXPECT_FALSE(button.value("enabled", true)) << button.dump();
 }

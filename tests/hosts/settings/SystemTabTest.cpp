@@ -149,7 +149,7 @@ TEST_F(SystemTab, ProbesThatNeverAnswerStopAfterTheBound) {
     RunLoop::main().runUntil([] { return false; }, 0.5);
     EXPECT_EQ(probesStarted(), 3);
     EXPECT_EQ(completions, 3);
-    EXPECT_EQ(text("trimHardwareStatus"), "");
+    EXPECT_EQ(text("trimHardwareStatus"), "TRIM Status Unavailable");
     EXPECT_FALSE(trimButton()->isEnabled());
 }
 
