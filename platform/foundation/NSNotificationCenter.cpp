@@ -1,5 +1,35 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
+namespace {
+
+// Every centre of the process, for removeDestroyedObserver. Recursive: releasing a registration
+// may end another observer, whose destructor comes back here on the same thread.
+std::recursive_mutex& centresMutex() {
+    static auto* mutex = new std::recursive_mutex;  // lives for the process
+    return *mutex;
+}
+std::vector<NSNotificationCenter*>& centres() {
+    static auto* list = new std::vector<NSNotificationCenter*>;  // lives for the process
+    return *list;
+}
+
+}  // namespace
+
+NSNotificationCenter::NSNotificationCenter() {
+    std::lock_guard lock(centresMutex());
+    centres().push_back(this);
+}
+
+NSNotificationCenter::~NSNotificationCenter() {
+    std::lock_guard lock(centresMutex());
+    std::erase(centres(), this);
+}
+
+void NSNotificationCenter::removeDestroyedObserver(NSObject* observer) {
+    std::lock_guard lock(centresMutex());
+    for (NSNotificationCenter* centre : centres()) centre->removeObserver(observer);
+}
+
 NSNotificationCenter* NSNotificationCenter::defaultCenter() {
     static auto* center = new NSNotificationCenter;  // lives for the process
     return center;
@@ -8,6 +38,7 @@ NSNotificationCenter* NSNotificationCenter::defaultCenter() {
 void NSNotificationCenter::addObserver(NSObject* observer, std::string selector, std::optional<std::string> name,
                                        NSObject* object) {
     if (!observer) return;
+    observer->observesNotifications_.store(true, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     auto weak = observer->weak_from_this();
     bool owned = !weak.expired();
@@ -27,28 +58,26 @@ std::shared_ptr<NSObject> NSNotificationCenter::addObserverForName(std::optional
 }
 
 void NSNotificationCenter::removeObserver(NSObject* observer) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(observers_, [&](const std::shared_ptr<const Observer>& o) {
-        if (o->observer != observer) return false;
-        o->removed->store(true);
-        return true;
-    });
+    removeWhere([&](const Observer& o) { return o.observer == observer; });
 }
 
 void NSNotificationCenter::removeObserver(NSObject* observer, const std::string& name) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(observers_, [&](const std::shared_ptr<const Observer>& o) {
-        if (o->observer != observer || o->name != name) return false;
-        o->removed->store(true);
-        return true;
-    });
+    removeWhere([&](const Observer& o) { return o.observer == observer && o.name == name; });
 }
 
 void NSNotificationCenter::removeObserver(NSObject* observer, const std::string& name, NSObject* object) {
+    removeWhere([&](const Observer& o) { return o.observer == observer && o.name == name && o.object == object; });
+}
+
+void NSNotificationCenter::removeWhere(const std::function<bool(const Observer&)>& matches) {
+    // Registrations are released after the lock: a block's captures may end an object whose
+    // destructor removes its own registrations.
+    std::vector<std::shared_ptr<const Observer>> removed;
     std::lock_guard lock(mutex_);
     std::erase_if(observers_, [&](const std::shared_ptr<const Observer>& o) {
-        if (o->observer != observer || o->name != name || o->object != object) return false;
+        if (!matches(*o)) return false;
         o->removed->store(true);
+        removed.push_back(o);
         return true;
     });
 }

@@ -54,7 +54,12 @@ public:
                               std::optional<Value::Dictionary> userInfo = std::nullopt);
     void postNotification(NSNotification& notification);
 
-    NSNotificationCenter() = default;
+    NSNotificationCenter();
+    ~NSNotificationCenter() override;
+
+    // Called by NSObject's destructor for an object that was ever an observer: its registrations
+    // in every centre of the process go, so none is left pointing at a destroyed object.
+    static void removeDestroyedObserver(NSObject* observer);
 
 private:
     struct Observer {
@@ -68,6 +73,8 @@ private:
         NSObject* object;
         std::shared_ptr<std::atomic<bool>> removed;
     };
+    void removeWhere(const std::function<bool(const Observer&)>& matches);
+
     std::mutex mutex_;
     // Shared, so that a delivery's snapshot copies pointers, not observers.
     std::vector<std::shared_ptr<const Observer>> observers_;

@@ -2,12 +2,17 @@
 
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <typeindex>
+
+NSObject::~NSObject() {
+    if (observesNotifications_.load(std::memory_order_relaxed)) NSNotificationCenter::removeDestroyedObserver(this);
+}
 
 const ClassInfo* NSObject::classInfo() const { return ClassRegistry::shared().find(std::type_index(typeid(*this))); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The root of every object that an interface description, a notification or a target-action
 // connection can name. Selectors are strings ("keyPressed:") looked up in the class registry.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@ public:
     NSObject() = default;
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
-    virtual ~NSObject() = default;
+    // An object that observed a notification centre leaves it here, so that a registration it
+    // did not remove never points at a destroyed object.
+    virtual ~NSObject();
 
     // The registered class of this object's dynamic type, or nullptr when it has none.
     const ClassInfo* classInfo() const;
@@ -31,6 +34,11 @@ public:
 
     // Interface descriptions call this on every object they made, after all outlets are set.
     virtual void awakeFromNib() {}
+
+private:
+    friend class NSNotificationCenter;
+    // Set by NSNotificationCenter::addObserver; other objects pay nothing at destruction.
+    std::atomic<bool> observesNotifications_{false};
 };
 
 // shared_ptr to an NSObject-derived object that is owned by a shared_ptr, or nullptr.

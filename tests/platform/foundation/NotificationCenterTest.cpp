@@ -60,3 +60,19 @@ TEST(NotificationCenter, DeliveryToleratesObserversChangingDuringIt) {
     center->removeObserver(first.get());
     center->removeObserver(pong.get());
 }
+
+TEST(NotificationCenter, ObserverNotOwnedBySharedPtrLeavesTheCentreWhenDestroyed) {
+    Listener::registerClass();
+    auto* center = NSNotificationCenter::defaultCenter();
+    auto staying = std::make_shared<Listener>();
+    auto unowned = std::make_unique<Listener>();
+    center->addObserver(staying.get(), "heard:", "Ping", nullptr);
+    center->addObserver(unowned.get(), "heard:", "Ping", nullptr);
+    center->postNotificationName("Ping", nullptr);
+    EXPECT_EQ(unowned->log.size(), 1u);
+
+    unowned.reset();  // never removed: a later delivery to it would touch freed memory
+    center->postNotificationName("Ping", nullptr);
+    EXPECT_EQ(staying->log.size(), 2u);
+    center->removeObserver(staying.get());
+}
