@@ -39,31 +39,34 @@ const ClassInfo* ClassRegistry::find(std::type_index type) const {
     return found;
 }
 
-const ClassInfo::Action* ClassRegistry::findAction(const ClassInfo* cls, std::string_view selector) const {
+namespace {
+
+// The first entry under the key in the class or its nearest base; 64 steps at most, so a cycle
+// of bases ends.
+template <class Map>
+const typename Map::mapped_type* findInChain(const ClassRegistry& registry, const ClassInfo* cls,
+                                             Map ClassInfo::*map, std::string_view key) {
     for (int depth = 0; cls && depth < 64; ++depth) {
-        auto it = cls->actions.find(selector);
-        if (it != cls->actions.end()) return &it->second;
-        cls = cls->base.empty() ? nullptr : find(cls->base);
+        const Map& entries = cls->*map;
+        auto it = entries.find(key);
+        if (it != entries.end()) return &it->second;
+        cls = cls->base.empty() ? nullptr : registry.find(cls->base);
     }
     return nullptr;
+}
+
+}  // namespace
+
+const ClassInfo::Action* ClassRegistry::findAction(const ClassInfo* cls, std::string_view selector) const {
+    return findInChain(*this, cls, &ClassInfo::actions, selector);
 }
 
 const ClassInfo::OutletSetter* ClassRegistry::findOutlet(const ClassInfo* cls, std::string_view outlet) const {
-    for (int depth = 0; cls && depth < 64; ++depth) {
-        auto it = cls->outlets.find(outlet);
-        if (it != cls->outlets.end()) return &it->second;
-        cls = cls->base.empty() ? nullptr : find(cls->base);
-    }
-    return nullptr;
+    return findInChain(*this, cls, &ClassInfo::outlets, outlet);
 }
 
 const ClassInfo::OutletCheck* ClassRegistry::findOutletCheck(const ClassInfo* cls, std::string_view outlet) const {
-    for (int depth = 0; cls && depth < 64; ++depth) {
-        auto it = cls->outletChecks.find(outlet);
-        if (it != cls->outletChecks.end()) return &it->second;
-        cls = cls->base.empty() ? nullptr : find(cls->base);
-    }
-    return nullptr;
+    return findInChain(*this, cls, &ClassInfo::outletChecks, outlet);
 }
 
 bool ClassRegistry::isSubclass(const ClassInfo* cls, std::string_view ancestor) const {
