@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kScreenSaverProcessName = "ScreenSaverEngine";
 constexpr std::string_view kAgentProcessName = "Clavora";
-constexpr std::string_view kLoginWindowProcessName = "loginwindow";
 
 // Shared by the class; none until the first recorded switch.
 std::optional<std::string> gLastProcessName;
@@ -49,7 +48,7 @@ OSStatus appChanged(EventHandlerCallRef, EventRef event, void*) {
     if (controller && controller->screensaverActive && !controller->screenLocked) return noErr;
 
     ZNTProcessManager::manager()->setLastProcessName(quorprefs::isValidUtf8(*name) ? name : std::nullopt);
-    if (gLastProcessName == kLoginWindowProcessName)
+    if (gLastProcessName == ZNTProcessManager::kLoginWindowProcessName)
         NSNotificationCenter::defaultCenter()->postNotificationName(
             std::string(quorprefs::kLoginWindowActivatedNotification), nullptr);
     return noErr;

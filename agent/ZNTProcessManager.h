@@ -7,12 +7,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The Carbon handler for kEventAppFrontSwitched; always answers noErr.
 OSStatus appChanged(EventHandlerCallRef handlerCallRef, EventRef event, void* userData);
 
 class ZNTProcessManager : public NSObject {
 public:
+    // The login window's process, as the process manager names it.
+    static constexpr std::string_view kLoginWindowProcessName = "loginwindow";
+
     // Created on first use, safely from any thread, never destroyed; creating it installs appChanged
     // on the application event target for good.
     static ZNTProcessManager* manager();

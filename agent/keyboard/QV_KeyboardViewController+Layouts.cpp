@@ -25,7 +25,6 @@ constexpr Layout kFunctionLayout{{3.0, 0.34}, {450, 100}};
 
 // The argument that starts the agent for the login window; matched exactly, case included.
 constexpr const char* kLoginArgument = "login";
-constexpr const char* kLoginWindowProcessName = "loginwindow";
 
 void sendToApplicationDelegate(const char* selector) {
     if (const auto& delegate = NSApplication::sharedApplication()->delegate()) delegate->performSelector(selector, nullptr);
@@ -86,6 +85,6 @@ void QV_KeyboardViewController::toggleKeyboard(NSObject*) { sendToApplicationDel
 void QV_KeyboardViewController::closeButtonPressed(NSObject*) {
     const std::vector<std::string> arguments = NSProcessInfo::processInfo()->arguments();
     if (std::find(arguments.begin(), arguments.end(), kLoginArgument) != arguments.end()) return;
-    if (ZNTProcessManager::manager()->lastProcessName() == kLoginWindowProcessName) return;
+    if (ZNTProcessManager::manager()->lastProcessName() == ZNTProcessManager::kLoginWindowProcessName) return;
     sendToApplicationDelegate("toggleWindow:");
 }
