@@ -1,6 +1,7 @@
 // Two processes on one machine directory, driven and watched from outside as a user's script would.
 #include "platform/virtual/ControlClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MachineEventLines.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -39,15 +39,7 @@ struct SharedMachine {
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out, nullptr, false);
     }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        std::ifstream in(machine + "/events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            json e = json::parse(line, nullptr, false);
-            if (e.is_object() && e.value("kind", "") == kind) out.push_back(e);
-        }
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) const { return machineEventLines(machine, kind); }
 };
 
 // A watching peer: its lines, read until one matches.
