@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,13 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
-
-std::string makeRoot(const std::string& root) {
-    fs::create_directories(root + "/usr/libexec");
-    fs::create_directories(root + "/Library/Preferences");
-    fs::create_symlink(QUORVA_BUILD_DIR "/system-root/usr/libexec/authopen", root + "/usr/libexec/authopen");
-    return root;
-}
 
 class PaneAndAgent : public testing::Test {
 protected:
@@ -40,7 +32,7 @@ protected:
     ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config")};
     ScopedEnv data{"XDG_DATA_HOME", dir.file("data")};
     ScopedEnv vmDir{"QUORVA_VM_DIR", machine};
-    ScopedEnv root{"QUORVA_SYSTEM_ROOT", makeRoot(dir.file("root"))};
+    ScopedEnv root{"QUORVA_SYSTEM_ROOT", makeStandInSystemRoot(dir.file("root"))};
     ScopedEnv display{"DISPLAY", ""};
     PrivateBus bus;
     std::unique_ptr<ChildProcess> agent;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/MachineEventLines.h"
+#include "tests/support/StandInSystemRoot.h"
 
 #include <signal.h>
 
@@ -110,4 +111,4 @@ int SystemSession::logged(const std::string& logFile, const std::string& text) c
 
 std::string SystemSession::settingsFile() const { return dir.file("config/quorva/preferences/com.quorva.quorprefs.plist"); }
 
-std::string SystemSession::markerFile() const { return root + "/Library/Preferences/com.quorva.clavoraHiddenAtStart"; }
+std::string SystemSession::markerFile() const { return hiddenAtStartMarkerUnder(root); }

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/hosts/settings/PaneHostFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/StandInSystemRoot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ class KeyboardTab : public PaneHost {
 protected:
     PrivateBus bus;  // before the pane's centre connects
 
-    std::string marker() const { return root + "/Library/Preferences/com.quorva.clavoraHiddenAtStart"; }
+    std::string marker() const { return hiddenAtStartMarkerUnder(root); }
     NSButton* checkBox() { return outlet<NSButton>("keyboardHiddenAtStartButton"); }
 
     // The notifications a listener in another process heard, in order, up to the end marker this

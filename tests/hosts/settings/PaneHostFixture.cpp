@@ -6,19 +6,15 @@
 #include "platform/appkit/PreferencePaneHost.h"
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
+#include "tests/support/StandInSystemRoot.h"
 
 #include <cairo.h>
 
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 
-namespace fs = std::filesystem;
-
 PaneHost::PaneHost() {
-    fs::create_directories(root + "/usr/libexec");
-    fs::create_directories(root + "/Library/Preferences");
-    fs::create_symlink(QUORVA_BUILD_DIR "/system-root/usr/libexec/authopen", root + "/usr/libexec/authopen");
+    makeStandInSystemRoot(root);
     for (auto [name, value] : {std::pair{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("data")},
                                {"QUORVA_LOG", dir.file("log")}, {"QUORVA_SYSTEM_ROOT", root}})
         env_.push_back(std::make_unique<ScopedEnv>(name, value));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,10 @@ protected:
     std::unique_ptr<ScopedEnv> rootEnv = useRoot(root);
 
     std::unique_ptr<ScopedEnv> useRoot(const std::string& path) {
-        fs::create_directories(path + "/usr/libexec");
-        fs::create_directories(path + "/Library/Preferences");
-        fs::create_symlink(kBuiltOpener, path + "/usr/libexec/authopen");
-        return std::make_unique<ScopedEnv>("QUORVA_SYSTEM_ROOT", path);
+        return std::make_unique<ScopedEnv>("QUORVA_SYSTEM_ROOT", makeStandInSystemRoot(path));
     }
     std::string opener() const { return root + "/usr/libexec/authopen"; }
-    std::string marker() const { return root + "/Library/Preferences/com.quorva.clavoraHiddenAtStart"; }
+    std::string marker() const { return hiddenAtStartMarkerUnder(root); }
     bool exists(const std::string& path) const { return fs::exists(fs::symlink_status(path)); }
     static void waitForWrites() { ASSERT_TRUE(platform::waitForGlobalQueueIdle()); }
 };
@@ -96,7 +94,7 @@ TEST_F(HiddenAtStartMarker, WriteThenReadRoundTripsUnderAnyRoot) {
     for (const std::string& path : {root, hostile}) {
         SCOPED_TRACE(path);
         auto env = path == root ? nullptr : useRoot(path);
-        const std::string file = path + "/Library/Preferences/com.quorva.clavoraHiddenAtStart";
+        const std::string file = hiddenAtStartMarkerUnder(path);
 
         touchFileForHiddenAtStart();
         waitForWrites();
