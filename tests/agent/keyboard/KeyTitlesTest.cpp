@@ -101,7 +101,9 @@ TEST_F(KeyTitles, LatchingShiftOrCapsLockRetitlesEveryKeyOfBothLayouts) {
             std::string want = title != button->titles().end() ? title->second : button->titles().at("regular");
             EXPECT_EQ(button->title(), want) << "key " << button->tag() << " in state " << state;
             // The space bar's empty title keeps the modifier state it had.
-            if (button->tag() != 71) EXPECT_EQ(button->keyboardCell()->modifierState(), modifierState) << "key " << button->tag();
+            if (button->tag() != 71) {
+                EXPECT_EQ(button->keyboardCell()->modifierState(), modifierState) << "key " << button->tag();
+            }
         }
     };
     expectEveryKeyShows("regular", std::nullopt);

@@ -66,8 +66,9 @@ TEST_F(ShippedKeyboard, OnlyKeysCarryATagOfTheKeyMap) {
     for (auto* button : allKeys())
         if (button->tag() >= 0 && button->tag() <= 77) keyViews.insert(button);
     forEachView(*controller->view(), [&](NSView& view) {
-        if (view.tag() >= 0 && view.tag() <= 77)
+        if (view.tag() >= 0 && view.tag() <= 77) {
             EXPECT_TRUE(keyViews.count(&view)) << view.className() << " carries the key map's tag " << view.tag();
+        }
     });
     for (long tag = 0; tag <= 77; ++tag) {
         NSView* found = controller->view()->viewWithTag(tag);
@@ -131,7 +132,9 @@ TEST_F(ShippedKeyboard, KeysWithAPictureFindItInTheBundleAndKeepItInEveryState) 
         SCOPED_TRACE(testing::Message() << "key " << button->tag());
         EXPECT_EQ(button->titles().size(), 6u);
         for (const auto& [state, title] : button->titles())
-            if (state != "fn" || button->tag() < 1 || button->tag() > 12) EXPECT_EQ(title, " ") << state;
+            if (state != "fn" || button->tag() < 1 || button->tag() > 12) {
+                EXPECT_EQ(title, " ") << state;
+            }
     }
     // The top row but escape, the arrows, the layout key and the close button, in their layouts.
     EXPECT_EQ(pictures, 2u * 15 + 4);
