@@ -68,8 +68,13 @@ std::string NSProcessInfo::executablePath() const {
 }
 
 std::string NSProcessInfo::processName() const {
-    std::string path = executablePath();
-    if (path.empty()) {
+    // The executable does not change while the process runs: its name is worked out once.
+    static const std::string* fromExecutable = [] {
+        return new std::string(std::filesystem::path(NSProcessInfo::processInfo()->executablePath()).filename().string());
+    }();
+    if (!fromExecutable->empty()) return *fromExecutable;
+    std::string path;
+    {
         auto arguments = this->arguments();
         if (!arguments.empty()) path = arguments[0];
     }

@@ -3,9 +3,12 @@
 // opened, script run, display change and hot-key registration, as one JSON object each with `t`
 // (the platform clock, seconds since 1970), `pid`, `process` and `kind`. Kept in the process and,
 // on a shared machine, appended as one line each to <dir>/events.jsonl. Thread-safe.
+#include "platform/iokit/IOKitBackend.h"
+
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@ class MachineEvents {
 public:
     // fields: the kind's own fields (see the outside contracts); t, pid, process and kind are added.
     void record(const std::string& kind, nlohmann::json fields);
+    // A "hid" event for one post. Kept as the post itself and made JSON only when read or written
+    // to the file: a key tap posts several events and most readers never look at them.
+    void recordHID(const PostedHIDEvent& post);
     std::vector<nlohmann::json> all() const;
     std::vector<nlohmann::json> ofKind(const std::string& kind) const;
     void clear();  // the in-process record only
@@ -24,9 +30,21 @@ public:
     void setFile(std::string path);
 
 private:
+    struct Entry {
+        double t = 0;
+        int pid = 0;
+        std::string process;
+        std::string kind;
+        nlohmann::json fields;              // the kind's own fields, unless hid is set
+        std::optional<PostedHIDEvent> hid;  // a "hid" event's post
+    };
+    Entry stamped(const std::string& kind) const;
+    static nlohmann::json toJson(const Entry& entry);
+    void append(Entry entry);
+
     static constexpr size_t kMaxEventsInMemory = 20000;
     mutable std::mutex mutex_;
-    std::vector<nlohmann::json> events_;
+    std::vector<Entry> events_;
     std::string file_;
     int fd_ = -1;
 };

@@ -108,7 +108,7 @@ bool VirtualDesktop::releaseHotKey(uint16_t keyCode, uint32_t flags) {
     return machine_.backends().hotKeyEvent(keyCode, flags, false);
 }
 
-NSPoint VirtualDesktop::mouseLocation() const { return machine_.state().mouse; }
+NSPoint VirtualDesktop::mouseLocation() const { return machine_.mouse(); }
 
 void VirtualDesktop::setMouseLocation(NSPoint location) {
     machine_.change([&](MachineState& s) { s.mouse = location; });

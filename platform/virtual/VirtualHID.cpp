@@ -20,16 +20,6 @@ IOReturn VirtualHID::record(PostedHIDEvent event) {
         if (posts_.size() >= kMaxPostsInMemory) posts_.erase(posts_.begin(), posts_.begin() + kMaxPostsInMemory / 2);
         posts_.push_back(event);
     }
-    machine_.events().record("hid", {{"type", event.type},
-                                     {"x", event.location.x},
-                                     {"y", event.location.y},
-                                     {"keyCode", event.keyCode()},
-                                     {"repeat", event.repeat()},
-                                     {"subType", event.subType()},
-                                     {"data1", event.data1()},
-                                     {"data2", event.data2()},
-                                     {"flags", event.flags},
-                                     {"options", event.options},
-                                     {"status", event.status}});
+    machine_.events().recordHID(event);
     return event.status;
 }

@@ -132,6 +132,11 @@ MachineState VirtualMachine::state() const {
     return state_;
 }
 
+NSPoint VirtualMachine::mouse() const {
+    std::lock_guard lock(mutex_);
+    return state_.mouse;
+}
+
 std::vector<DisplayState> VirtualMachine::presentedDisplays() const {
     std::lock_guard lock(mutex_);
     return presented_;

@@ -54,6 +54,8 @@ public:
 
     // The machine-wide state as this process knows it now.
     MachineState state() const;
+    // The pointer's place in that state, without copying the rest (every HID post asks).
+    NSPoint mouse() const;
     // Changes the machine-wide state (under the machine's lock when shared) and schedules the
     // delivery of the change's effects on the main run loop. Returns the new state, or nullopt when
     // the shared state could not be written (the reason is logged).
