@@ -21,6 +21,7 @@ void ClassRegistry::add(std::type_index type, ClassInfo info) {
     byName_[shared->name] = shared;
     byType_.insert_or_assign(type, shared);
     byTypeName_.clear();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {

@@ -13,6 +13,7 @@
 // Registering the same class twice is harmless (the second block replaces the first).
 #include "platform/foundation/NSObject.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,10 +61,13 @@ public:
     bool isSubclass(const ClassInfo* cls, std::string_view ancestor) const;
 
     std::shared_ptr<NSObject> make(std::string_view name) const;
+    // Changes with every add(): an action found under one generation stays valid while it lasts.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
 private:
     ClassRegistry() = default;
     mutable std::mutex mutex_;
+    std::atomic<uint64_t> generation_{0};
     std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> byName_;
     std::map<std::type_index, std::shared_ptr<ClassInfo>> byType_;
     // byType_ by the address of the type's name, which one type_info keeps: every performSelector

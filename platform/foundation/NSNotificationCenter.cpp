@@ -1,5 +1,9 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
+#include "platform/foundation/ClassRegistry.h"
+
+#include <typeindex>
+
 namespace {
 
 // Every centre of the process, for removeDestroyedObserver. Recursive: releasing a registration
@@ -39,12 +43,19 @@ void NSNotificationCenter::addObserver(NSObject* observer, std::string selector,
                                        NSObject* object) {
     if (!observer) return;
     observer->observesNotifications_.store(true, std::memory_order_relaxed);
+    auto& registry = ClassRegistry::shared();
+    uint64_t generation = registry.generation();  // before the lookup: a class added meanwhile voids it
+    const std::type_info& type = typeid(*observer);
+    const auto* action = registry.findAction(registry.find(std::type_index(type)), selector);
     std::lock_guard lock(mutex_);
     auto weak = observer->weak_from_this();
     bool owned = !weak.expired();
-    observers_.push_back(std::make_shared<const Observer>(Observer{nextId_++, observer, std::move(weak), owned,
-                                                                   std::move(selector), nullptr, std::move(name),
-                                                                   object, std::make_shared<std::atomic<bool>>(false)}));
+    Observer registration{nextId_++, observer, std::move(weak), owned, std::move(selector), nullptr, std::move(name),
+                          object, std::make_shared<std::atomic<bool>>(false)};
+    registration.action = action;
+    registration.actionType = &type;
+    registration.actionGeneration = generation;
+    observers_.push_back(std::make_shared<const Observer>(std::move(registration)));
 }
 
 std::shared_ptr<NSObject> NSNotificationCenter::addObserverForName(std::optional<std::string> name, NSObject* object,
@@ -108,6 +119,10 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
         // Keep an owned observer alive during its call; skip one that has gone away.
         std::shared_ptr<NSObject> keepAlive = o->weakObserver.lock();
         if (o->owned && !keepAlive) continue;
-        o->observer->performSelector(o->selector, &notification);
+        if (o->action && ClassRegistry::shared().generation() == o->actionGeneration &&
+            typeid(*o->observer) == *o->actionType)
+            (*o->action)(*o->observer, &notification);
+        else
+            o->observer->performSelector(o->selector, &notification);
     }
 }

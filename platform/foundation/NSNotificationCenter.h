@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ private:
         std::optional<std::string> name;
         NSObject* object;
         std::shared_ptr<std::atomic<bool>> removed;
+        // The selector's action for the observer's type, found at registration: a post to many
+        // observers then skips a registry walk each. Used only while the registry's generation
+        // and the observer's dynamic type are still those it was found for.
+        const std::function<void(NSObject&, NSObject*)>* action = nullptr;
+        const std::type_info* actionType = nullptr;
+        uint64_t actionGeneration = 0;
     };
     void removeWhere(const std::function<bool(const Observer&)>& matches);
 

@@ -76,3 +76,31 @@ TEST(NotificationCenter, ObserverNotOwnedBySharedPtrLeavesTheCentreWhenDestroyed
     EXPECT_EQ(staying->log.size(), 2u);
     center->removeObserver(staying.get());
 }
+
+namespace {
+
+class Relisted : public NSObject {
+public:
+    void first(NSNotification*) { log.push_back("first"); }
+    void second(NSNotification*) { log.push_back("second"); }
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+// A delivery follows the registry as it is at the post, not as it was at addObserver.
+TEST(NotificationCenter, DeliveryFollowsTheClassAsRegisteredAtThePost) {
+    auto* center = NSNotificationCenter::defaultCenter();
+    auto early = std::make_shared<Relisted>();
+    center->addObserver(early.get(), "heard:", "Relisted", nullptr);  // before its class has the action
+    ClassBuilder<Relisted>("NotificationCenterTestRelisted", "NSObject").action("heard:", &Relisted::first);
+    auto late = std::make_shared<Relisted>();
+    center->addObserver(late.get(), "heard:", "Relisted", nullptr);
+    center->postNotificationName("Relisted", nullptr);
+    ClassBuilder<Relisted>("NotificationCenterTestRelisted", "NSObject").action("heard:", &Relisted::second);
+    center->postNotificationName("Relisted", nullptr);
+    EXPECT_EQ(early->log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(late->log, (std::vector<std::string>{"first", "second"}));
+    center->removeObserver(early.get());
+    center->removeObserver(late.get());
+}
