@@ -238,7 +238,7 @@ bool MachineBackends::openURL(const std::string& url) {
 bool MachineBackends::openFile(const std::string& path, const std::string& application) {
     if (access(path.c_str(), F_OK) != 0) return false;
     std::string opener = application;
-    if (opener.empty()) opener = path.ends_with(".pkg") || path.ends_with(".mpkg") ? "Installer" : "Finder";
+    if (opener.empty()) opener = path.ends_with(".pkg") || path.ends_with(".mpkg") ? "Installer" : "Desktop";
     machine_.workspace().recordFile(path, opener);
     return true;
 }

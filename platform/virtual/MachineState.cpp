@@ -100,7 +100,7 @@ MachineState MachineState::initial() {
     s.addProcess({0, "loginwindow", "/System/Library/CoreServices/loginwindow.app/Contents/MacOS/loginwindow",
                   "com.apple.loginwindow", uid, false});
     s.frontPid = s.addProcess(
-        {0, "Finder", "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder", "com.apple.finder", uid, false});
+        {0, "Desktop", "/System/Library/CoreServices/Desktop.app/Contents/MacOS/Desktop", "com.quorva.desktop", uid, false});
     s.mouse = {640, 400};
     return s;
 }

@@ -66,7 +66,7 @@ struct MachineState {
     int32_t nextPid = 0;
     uint64_t nextRegistryID = 0;
 
-    // A machine as it comes up: one 1280x800 built-in display, Finder in front, loginwindow running.
+    // A machine as it comes up: one 1280x800 built-in display, the desktop application in front, loginwindow running.
     static MachineState initial();
 
     nlohmann::json toJSON() const;

@@ -68,8 +68,8 @@ void VirtualDesktop::stopScreenSaver() {
         std::erase_if(s.processes, [](const ProcessState& p) { return !p.attached && p.name == kScreenSaverEngine; });
         if (!s.process(s.frontPid)) {
             const ProcessState* previous = s.process(s.frontBeforeScreenSaver);
-            const ProcessState* finder = s.processNamed("Finder");
-            s.frontPid = previous ? previous->pid : finder ? finder->pid : 0;
+            const ProcessState* desktop = s.processNamed("Desktop");
+            s.frontPid = previous ? previous->pid : desktop ? desktop->pid : 0;
         }
         s.frontBeforeScreenSaver = 0;
     });

@@ -243,13 +243,13 @@ TEST_F(Visibility, TheTrackerRecordsTheFrontApplicationExceptItselfAndDuringAnUn
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
         "QVLoginWindowActivated", nullptr, [&](NSNotification*) { ++notices; });
     delegate->screensaverActive = true;
-    bringToFront("Finder");
+    bringToFront("Desktop");
     bringToFront("loginwindow");
     EXPECT_EQ(lastProcessName(), std::nullopt);
     EXPECT_EQ(notices, 0);
     // Locked as well: the login window counts again.
     delegate->screenLocked = true;
-    bringToFront("Finder");
+    bringToFront("Desktop");
     bringToFront("loginwindow");
     EXPECT_EQ(lastProcessName(), "loginwindow");
     EXPECT_EQ(notices, 1);

@@ -138,9 +138,9 @@ TEST_F(KeyboardLayouts, TheCloseButtonHidesThePanelExceptForTheLoginWindow) {
     };
     const Case cases[] = {
         {"an ordinary start", {"Clavora"}, std::nullopt, true},
-        {"another application in front", {"Clavora", "--delay", "2"}, "Finder", true},
+        {"another application in front", {"Clavora", "--delay", "2"}, "Desktop", true},
         {"started for the login window", {"Clavora", "login"}, std::nullopt, false},
-        {"login among other arguments", {"Clavora", "-v", "login", "x"}, "Finder", false},
+        {"login among other arguments", {"Clavora", "-v", "login", "x"}, "Desktop", false},
         {"the argument's case matters", {"Clavora", "LOGIN"}, std::nullopt, true},
         {"only the whole argument counts", {"Clavora", "--login"}, std::nullopt, true},
         {"the login window last in front", {"Clavora"}, "loginwindow", false},

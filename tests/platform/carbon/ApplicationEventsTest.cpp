@@ -109,7 +109,7 @@ TEST(ApplicationEvents, ParametersAreCheckedForTypeAndSize) {
     EventHandlerRef ref = nullptr;
     ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), probe, 1, &eventType, nullptr, &ref), noErr);
     vm.desktop().setFrontApplication("loginwindow");
-    vm.desktop().setFrontApplication("Finder");
+    vm.desktop().setFrontApplication("Desktop");
     runMainLoop();
     EXPECT_EQ(lastStatus[0], eventParameterNotFoundErr);
     EXPECT_EQ(lastStatus[1], paramErr);

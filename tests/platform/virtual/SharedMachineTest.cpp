@@ -229,5 +229,5 @@ TEST(SharedMachine, ScreenSaverAndLockPostTheSystemsNotifications) {
     json status = machine.status();
     EXPECT_EQ(status["screensaver"], false);
     EXPECT_EQ(status["locked"], false);
-    EXPECT_EQ(status["front"], "Finder");
+    EXPECT_EQ(status["front"], "Desktop");
 }

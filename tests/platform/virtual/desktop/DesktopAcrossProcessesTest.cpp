@@ -153,7 +153,7 @@ TEST_F(SampleApp, StatusAndEventsShowTheWindowsOfEveryProcess) {
     auto r = vm({"status"});
     ASSERT_EQ(r.status, 0) << r.err;
     json status = json::parse(r.out, nullptr, false);
-    EXPECT_EQ(status["front"], "Finder") << "a key window took the focus";
+    EXPECT_EQ(status["front"], "Desktop") << "a key window took the focus";
     json sample, palette;
     for (const auto& w : status["windows"]) {
         EXPECT_EQ(w["process"], kApp);
