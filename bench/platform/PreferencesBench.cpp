@@ -23,6 +23,9 @@ struct BenchSettingsFolder {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/quorva-bench-XXXXXX";
         path = mkdtemp(pattern.data()) ? pattern : std::string();
         setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        // The folder a synchronise would make, so "another process" can write into it from the start.
+        std::error_code ec;
+        std::filesystem::create_directories(path + "/quorva/preferences", ec);
     }
     ~BenchSettingsFolder() {
         std::error_code ec;
