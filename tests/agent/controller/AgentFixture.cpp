@@ -73,8 +73,12 @@ void AgentTest::launch() {
 }
 
 void AgentTest::settle() {
-    ASSERT_TRUE(platform::waitForGlobalQueueIdle());
-    Clock::shared().advance(0);
+    // An answer from the background queue can start more background work from the main loop (a
+    // marker read that leads to a write): settle until both are quiet.
+    do {
+        ASSERT_TRUE(platform::waitForGlobalQueueIdle());
+        Clock::shared().advance(0);
+    } while (!platform::waitForGlobalQueueIdle(0));
 }
 
 void AgentTest::launchAndShow() {
