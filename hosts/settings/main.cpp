@@ -8,7 +8,7 @@
 #include "platform/appkit/PreferencePaneHost.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSProcessInfo.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/SettingsPaneRequest.h"
 #include "platform/virtual/VirtualMachine.h"
 

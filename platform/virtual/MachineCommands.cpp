@@ -1,6 +1,6 @@
 #include "platform/virtual/MachineCommands.h"
 
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/VirtualMachine.h"
 
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include "platform/appkit/PreferencePaneHost.h"
 #include "platform/foundation/NSTask.h"
-#include "platform/virtual/ControlClient.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlClient.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/MachineLog.h"
 #include "platform/virtual/VirtualMachine.h"
 

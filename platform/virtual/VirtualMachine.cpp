@@ -5,7 +5,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/MachineBackends.h"
 #include "platform/virtual/MachineCommands.h"
 #include "platform/virtual/MachineLog.h"

@@ -1,6 +1,6 @@
 #include "tools/quorva-vm/Tool.h"
 
-#include "platform/virtual/ControlClient.h"
+#include "platform/foundation/ControlClient.h"
 #include "platform/virtual/MachineStore.h"
 #include "platform/virtual/VirtualMachine.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/appkit/UIAutomation.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/desktop/Base64.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 

@@ -1,7 +1,7 @@
 // quorva-settings from outside: one host per session, a pane that does not load, and the
 // pane-opening script that launches or reaches the host and answers once the pane is loaded.
 #include "platform/foundation/NSAppleScript.h"
-#include "platform/virtual/ControlClient.h"
+#include "platform/foundation/ControlClient.h"
 #include "tests/hosts/settings/PaneHostFixture.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // Two processes on one machine directory, driven and watched from outside as a user's script would.
-#include "platform/virtual/ControlClient.h"
+#include "platform/foundation/ControlClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
 #include "tests/support/PrivateBus.h"

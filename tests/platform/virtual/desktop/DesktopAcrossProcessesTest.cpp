@@ -2,8 +2,8 @@
 // process (quorva-vm-app) on one machine directory, and the machine's status and events show it.
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
-#include "platform/virtual/ControlClient.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlClient.h"
+#include "platform/foundation/ControlServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
 #include "tests/support/TempDir.h"

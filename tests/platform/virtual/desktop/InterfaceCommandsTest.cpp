@@ -5,7 +5,7 @@
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Clock.h"
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 #include "platform/virtual/desktop/Base64.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 

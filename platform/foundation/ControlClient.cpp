@@ -1,4 +1,4 @@
-#include "platform/virtual/ControlClient.h"
+#include "platform/foundation/ControlClient.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,8 +1,9 @@
-#include "platform/virtual/ControlServer.h"
+#include "platform/foundation/ControlServer.h"
 
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/virtual/MachineLog.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,10 +12,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 using nlohmann::json;
+
+namespace {
+
+// One line about the control socket: to standard error and the system log, the text passed as data.
+void controlLog(std::string_view text) {
+    std::string line = "control socket: " + std::string(text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::systemLog(ASL_LEVEL_WARNING, line);
+}
+
+}  // namespace
 
 struct ControlServer::Connection {
     int fd = -1;
@@ -83,7 +96,7 @@ std::string ControlServer::socketPath() const {
 bool ControlServer::start(const std::string& path) {
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path) {
-        machineLog("control socket path too long, not serving: " + path);
+        controlLog("control socket path too long, not serving: " + path);
         return false;
     }
     {
@@ -96,7 +109,7 @@ bool ControlServer::start(const std::string& path) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     unlink(path.c_str());  // a socket left by an earlier process with this pid
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
-        machineLog("cannot serve the control socket " + path + ": " + std::strerror(errno));
+        controlLog("cannot serve the control socket " + path + ": " + std::strerror(errno));
         close(fd);
         return false;
     }
@@ -123,7 +136,7 @@ void ControlServer::accept() {
     socklen_t length = sizeof peer;
     bool known = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
     if (!acceptsPeer(known, peer.uid, getuid())) {
-        machineLog("refused a control connection from uid " + std::to_string(peer.uid) + " (pid " +
+        controlLog("refused a control connection from uid " + std::to_string(peer.uid) + " (pid " +
                    std::to_string(peer.pid) + ")");
         close(fd);
         return;
@@ -145,7 +158,7 @@ void ControlServer::serve(const std::shared_ptr<Connection>& connection) {
 
     RunLoop::main().removeWatch(connection->watch);
     if (connection->buffer.size() > kMaximumRequest && newline == std::string::npos) {
-        machineLog("refused a control request larger than " + std::to_string(kMaximumRequest) + " bytes");
+        controlLog("refused a control request larger than " + std::to_string(kMaximumRequest) + " bytes");
         connection->send({{"ok", false}, {"error", "request too large"}});
         return;
     }
@@ -156,7 +169,7 @@ void ControlServer::serve(const std::shared_ptr<Connection>& connection) {
 
 void ControlServer::handle(const std::string& line, const Reply& reply) {
     auto refuse = [&](const std::string& reason) {
-        machineLog("refused a control request: " + reason);
+        controlLog("refused a control request: " + reason);
         reply({{"ok", false}, {"error", reason}});
     };
     json request = json::parse(line, nullptr, false);

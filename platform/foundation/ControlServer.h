@@ -1,6 +1,6 @@
 #pragma once
-// Serves control requests from outside (quorva-vm, tests) on this process's Unix socket in the
-// machine directory: one JSON object per line in, `{"command": NAME, ...}`, and one JSON object
+// Serves control requests from outside (the virtual machine's tools, a second settings host,
+// tests) on this process's Unix socket: one JSON object per line in, `{"command": NAME, ...}`, and one JSON object
 // per line back, the handler's answer with "ok": true, or {"ok": false, "error": TEXT}. Only peers
 // of the same user are served (SO_PEERCRED); any other peer, and any malformed request, is refused
 // with a log line. Commands run on the main run loop.
@@ -36,7 +36,7 @@ public:
     void registerDeferredCommand(const std::string& name, DeferredHandler handler);
     bool hasCommand(const std::string& name) const;
 
-    // Listens on the socket (the machine starts it when this process joins a shared machine).
+    // Listens on the socket (the virtual machine starts it when this process joins a shared machine).
     bool start(const std::string& socketPath);
     std::string socketPath() const;
 
