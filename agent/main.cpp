@@ -3,8 +3,10 @@
 #include "agent/AgentClasses.h"
 #include "agent/AgentStartup.h"
 #include "platform/appkit/NSApplication.h"
+#include "platform/backend/BackendRegistry.h"
 
 int main(int argc, char* argv[]) {
+    BackendRegistry::start();
     registerAgentClasses();
     return clavora::main(argc, argv, NSApplicationMain);
 }

@@ -6,13 +6,10 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/PreferencePaneHost.h"
+#include "platform/appkit/PreferencePaneSession.h"
+#include "platform/backend/BackendRegistry.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSProcessInfo.h"
-#include "platform/foundation/ControlServer.h"
-#include "platform/virtual/SettingsPaneRequest.h"
-#include "platform/virtual/VirtualMachine.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,32 +23,19 @@ std::string firstPane() {
     return panes.empty() ? std::string() : panes.front()->bundlePath();
 }
 
-void activate() {
-    auto& machine = VirtualMachine::shared();
-    if (machine.isShared()) machine.desktop().setFrontProcess(int32_t(getpid()));
-    PreferencePaneHost::shared().window().makeKeyAndOrderFront(nullptr);
-}
-
 // Shows the pane (none: only comes to the front); a pane that does not load leaves its line in the
 // window and the log, and the host keeps running.
 bool show(const std::string& pane, std::string* error) {
     bool shown = pane.empty() || PreferencePaneHost::shared().showPane(pane, error);
-    activate();
+    NSApplication::sharedApplication()->activateIgnoringOtherApps(true);
+    PreferencePaneHost::shared().window().makeKeyAndOrderFront(nullptr);
     return shown;
-}
-
-void serveShowPane() {
-    ControlServer::shared().registerCommand(kShowPaneCommand, [](const nlohmann::json& request) {
-        std::string pane = request.value("pane", "");
-        std::string error;
-        if (!show(pane, &error)) throw ControlError(error);
-        return nlohmann::json::object();
-    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    BackendRegistry::start();
     NSProcessInfo::setArguments(argc, argv);
     std::string pane;
     for (int i = 1; i < argc; ++i) {
@@ -64,14 +48,14 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!claimSettingsHostSession()) {
+    if (!PreferencePaneSession::claim()) {
         // Another host has the session: it shows the pane, this launch ends.
-        int status = requestSettingsPane(pane, 10, &error);
+        int status = PreferencePaneSession::request(pane, 10, &error);
         if (status == 0) return 0;
         std::fprintf(stderr, "quorva-settings: %s\n", error.c_str());
         return 1;
     }
-    serveShowPane();
+    PreferencePaneSession::serve(show);
     if (pane.empty()) pane = firstPane();
     if (pane.empty()) std::fprintf(stderr, "quorva-settings: no settings panes in the search folders\n");
     show(pane, &error);

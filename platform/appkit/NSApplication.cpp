@@ -3,6 +3,7 @@
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NibLoader.h"
+#include "platform/appkit/WindowServer.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -123,3 +124,5 @@ int NSApplicationMain(int argc, const char* const* argv) {
     app->run();
     return 0;
 }
+
+void NSApplication::activateIgnoringOtherApps(bool) { WindowServer::shared().activateApplication(); }

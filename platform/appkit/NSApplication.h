@@ -65,6 +65,9 @@ public:
     void terminate(NSObject* sender);
     void replyToApplicationShouldTerminate(bool shouldTerminate);
 
+    // activateIgnoringOtherApps:: the application comes to the front of the desktop.
+    void activateIgnoringOtherApps(bool flag);
+
     NSApplicationActivationPolicy activationPolicy() const { return activationPolicy_; }
     bool setActivationPolicy(NSApplicationActivationPolicy policy);
 

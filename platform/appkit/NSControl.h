@@ -65,6 +65,7 @@ public:
     virtual void performClick(NSObject* sender);
 
     void mouseDown(NSEvent* event) override;
+    bool mouseDownCanMoveWindow() const override { return false; }
     void mouseDragged(NSEvent* event) override;
     void mouseUp(NSEvent* event) override;
     // True between a press and the end of its tracking.

@@ -19,6 +19,7 @@ void NSMenu::insertItem(std::shared_ptr<NSMenuItem> item, long index) {
     index = std::clamp(index, 0L, numberOfItems());
     item->setMenu(this);
     items_.insert(items_.begin() + index, std::move(item));
+    menuChanged();
 }
 
 void NSMenu::removeItem(NSMenuItem* item) {
@@ -26,11 +27,18 @@ void NSMenu::removeItem(NSMenuItem* item) {
     if (it == items_.end()) return;
     (*it)->setMenu(nullptr);
     items_.erase(it);
+    menuChanged();
 }
 
 void NSMenu::removeAllItems() {
     for (auto& item : items_) item->setMenu(nullptr);
     items_.clear();
+    menuChanged();
+}
+
+void NSMenu::menuChanged() {
+    if (supermenu_) supermenu_->menuChanged();
+    else if (changeHandler_) changeHandler_();
 }
 
 NSMenuItem* NSMenu::itemAtIndex(long index) const {

@@ -1,10 +1,12 @@
 #pragma once
 // A menu: a title and items (which may hold submenus), and a delegate told when the menu opens
 // and closes. Opening and choosing as a user does goes through open(), performActionForItemAtIndex
-// and close(). Main thread only.
+// and close(). A change of what the menu or any of its submenus shows reaches the change handler of
+// the top menu (the status bar watches its items' menus so). Main thread only.
 #include "platform/appkit/NSMenuItem.h"
 #include "platform/foundation/NSObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,10 +61,15 @@ public:
     // performActionForItemAtIndex:: the item's action, as if chosen; false when nothing was sent.
     bool performActionForItemAtIndex(long index);
 
+    // An item was added, removed or changed here or below; told to the top menu's handler.
+    void menuChanged();
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
 private:
     std::string title_;
     std::vector<std::shared_ptr<NSMenuItem>> items_;
     NSMenu* supermenu_ = nullptr;
     std::weak_ptr<NSObject> delegate_;
     bool open_ = false;
+    std::function<void()> changeHandler_;
 };

@@ -5,7 +5,18 @@
 #include "platform/appkit/NSMenu.h"
 #include "platform/foundation/ClassRegistry.h"
 
-NSMenuItem::NSMenuItem() { registerAppKitClasses(); }
+#include <atomic>
+
+namespace {
+
+uint32_t nextIdentifier() {
+    static std::atomic<uint32_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+NSMenuItem::NSMenuItem() : identifier_(nextIdentifier()) { registerAppKitClasses(); }
 
 NSMenuItem::NSMenuItem(std::string title, std::string action, std::string keyEquivalent) : NSMenuItem() {
     title_ = std::move(title);
@@ -24,12 +35,17 @@ void NSMenuItem::registerClass() {
     ClassBuilder<NSMenuItem>("NSMenuItem", "NSObject").outlet("submenu", &NSMenuItem::setSubmenu);
 }
 
-void NSMenuItem::setState(long state) { state_ = state == 0 ? 0 : 1; }
+void NSMenuItem::setState(long state) { change(state_, state == 0 ? 0L : 1L); }
+
+void NSMenuItem::noteChanged() {
+    if (menu_) menu_->menuChanged();
+}
 
 void NSMenuItem::setSubmenu(std::shared_ptr<NSMenu> submenu) {
     if (submenu_) submenu_->setSupermenu(nullptr);
     submenu_ = std::move(submenu);
     if (submenu_) submenu_->setSupermenu(menu_);
+    noteChanged();
 }
 
 bool NSMenuItem::performAction() {

@@ -1,10 +1,11 @@
 #pragma once
 // One entry of a menu: title, tag, state (check mark), target/action, key equivalent, enabled
-// flag and an optional submenu. Setting a property to its present value changes nothing.
-// Main thread only.
+// flag and an optional submenu. Setting a property to its present value changes nothing; a change
+// of what the menu shows is told to the menu (NSMenu::menuChanged). Main thread only.
 #include "platform/appkit/NSEvent.h"
 #include "platform/foundation/NSObject.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,17 +22,20 @@ public:
     static void registerClass();
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    void setTitle(std::string title) { change(title_, std::move(title)); }
     long tag() const { return tag_; }
     void setTag(long tag) { tag_ = tag; }
     // NSOnState shows the check mark; any value other than 0 is on.
     long state() const { return state_; }
     void setState(long state);
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled) { change(enabled_, enabled); }
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden) { change(hidden_, hidden); }
     bool isSeparatorItem() const { return separator_; }
+    // Tells this item apart from every other of the process for as long as it exists (a desktop's
+    // menu speaks of items by it).
+    uint32_t identifier() const { return identifier_; }
 
     // Not retained.
     std::shared_ptr<NSObject> target() const { return target_.lock(); }
@@ -40,12 +44,12 @@ public:
     void setAction(std::string selector) { action_ = std::move(selector); }
 
     const std::string& keyEquivalent() const { return keyEquivalent_; }
-    void setKeyEquivalent(std::string key) { keyEquivalent_ = std::move(key); }
+    void setKeyEquivalent(std::string key) { change(keyEquivalent_, std::move(key)); }
     unsigned long keyEquivalentModifierMask() const { return keyEquivalentModifierMask_; }
-    void setKeyEquivalentModifierMask(unsigned long mask) { keyEquivalentModifierMask_ = mask; }
+    void setKeyEquivalentModifierMask(unsigned long mask) { change(keyEquivalentModifierMask_, mask); }
 
     const std::shared_ptr<NSImage>& image() const { return image_; }
-    void setImage(std::shared_ptr<NSImage> image) { image_ = std::move(image); }
+    void setImage(std::shared_ptr<NSImage> image) { change(image_, std::move(image)); }
 
     NSMenu* submenu() const { return submenu_.get(); }
     const std::shared_ptr<NSMenu>& sharedSubmenu() const { return submenu_; }
@@ -60,6 +64,15 @@ public:
     bool performAction();
 
 private:
+    template <class T, class U>
+    void change(T& field, U&& value) {
+        if (field == value) return;
+        field = std::forward<U>(value);
+        noteChanged();
+    }
+    void noteChanged();
+
+    uint32_t identifier_;
     std::string title_;
     long tag_ = 0;
     long state_ = 0;

@@ -103,6 +103,8 @@ public:
 
     // The deepest visible view under the point (given in the superview's coordinates), or nullptr.
     virtual NSView* hitTest(NSPoint pointInSuperview);
+    // Whether a press here may drag a window that is movable by its background (controls say no).
+    virtual bool mouseDownCanMoveWindow() const { return true; }
 
     // Hooks after the view joined another window or superview.
     virtual void viewDidMoveToWindow() {}

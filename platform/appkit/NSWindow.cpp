@@ -147,6 +147,8 @@ void NSWindow::orderFront(NSObject*) {
 
 void NSWindow::orderOut(NSObject*) {
     NSControl::cancelTrackingInWindow(this);
+    pressedView_.reset();
+    backgroundDrag_.reset();
     if (visible_) {
         visible_ = false;
         tellServer(WindowChange::Visibility);
@@ -207,17 +209,30 @@ std::shared_ptr<NSScreen> NSWindow::screen() const { return NSScreen::mainScreen
 
 void NSWindow::sendEvent(NSEvent* event) {
     if (!event || !contentView_) return;
+    // Screen coordinates, so that a dragged window does not drag the pointer's reference along.
+    NSPoint onScreen{frame_.origin.x + event->locationInWindow().x, frame_.origin.y + event->locationInWindow().y};
     switch (event->type()) {
     case NSLeftMouseDown:
+        backgroundDrag_.reset();
         if (NSView* hit = contentView_->hitTest(event->locationInWindow())) {
+            if (movableByBackground_ && hit->mouseDownCanMoveWindow()) {
+                backgroundDrag_ = {{onScreen, frame_.origin}};
+                return;
+            }
             pressedView_ = sharedFrom(hit);
             hit->mouseDown(event);
         }
         break;
     case NSLeftMouseDragged:
-        if (auto pressed = pressedView_.lock()) pressed->mouseDragged(event);
+        if (backgroundDrag_) {
+            auto [pressedAt, origin] = *backgroundDrag_;
+            setFrameOrigin({origin.x + onScreen.x - pressedAt.x, origin.y + onScreen.y - pressedAt.y});
+        } else if (auto pressed = pressedView_.lock()) {
+            pressed->mouseDragged(event);
+        }
         break;
     case NSLeftMouseUp:
+        backgroundDrag_.reset();
         if (auto pressed = pressedView_.lock()) {
             pressedView_.reset();
             pressed->mouseUp(event);
@@ -229,7 +244,18 @@ void NSWindow::sendEvent(NSEvent* event) {
 }
 
 WindowSnapshot NSWindow::snapshot() const {
-    return {windowNumber_, title_, frame_, alpha_, level_, visible_, isKeyWindow()};
+    WindowSnapshot shown{windowNumber_, title_, frame_, alpha_, level_, visible_, isKeyWindow()};
+    shown.styleMask = styleMask_;
+    shown.canBecomeKey = canBecomeKeyWindow();
+    // Windows from the status level up float over every space, as the menu bar does.
+    shown.onEverySpace = (collectionBehavior_ & NSWindowCollectionBehaviorCanJoinAllSpaces) || level_ >= NSStatusWindowLevel;
+    shown.opaque = opaque_;
+    shown.movableByBackground = movableByBackground_;
+    shown.aspectRatio = aspectRatio_;
+    shown.minSize = minSize_;
+    return shown;
 }
+
+void NSWindow::behaviourChanged() const { tellServer(WindowChange::Behaviour); }
 
 void NSWindow::tellServer(WindowChange change) const { WindowServer::shared().windowDidChange(snapshot(), change); }

@@ -8,6 +8,8 @@
 #include "platform/foundation/NSGeometry.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ enum : unsigned long {
     NSResizableWindowMask = 1 << 3,
     NSUtilityWindowMask = 1 << 4,
     NSNonactivatingPanelMask = 1 << 7,
+};
+
+// Which spaces (desktops) a window shows on.
+enum : unsigned long {
+    NSWindowCollectionBehaviorDefault = 0,
+    NSWindowCollectionBehaviorCanJoinAllSpaces = 1 << 0,
+    NSWindowCollectionBehaviorStationary = 1 << 4,
 };
 
 enum NSBackingStoreType : unsigned long { NSBackingStoreRetained = 0, NSBackingStoreNonretained = 1, NSBackingStoreBuffered = 2 };
@@ -75,7 +84,9 @@ public:
     void setContentView(std::shared_ptr<NSView> view);
 
     unsigned long styleMask() const { return styleMask_; }
-    void setStyleMask(unsigned long mask) { styleMask_ = mask; }
+    void setStyleMask(unsigned long mask) { changeBehaviour(styleMask_, mask); }
+    unsigned long collectionBehavior() const { return collectionBehavior_; }
+    void setCollectionBehavior(unsigned long behavior) { changeBehaviour(collectionBehavior_, behavior); }
     long level() const { return level_; }
     void setLevel(long level);
     double alphaValue() const { return alpha_; }
@@ -83,9 +94,9 @@ public:
     void setAlphaValue(double alpha);
 
     NSSize aspectRatio() const { return aspectRatio_; }
-    void setAspectRatio(NSSize ratio) { aspectRatio_ = ratio; }
+    void setAspectRatio(NSSize ratio) { changeBehaviour(aspectRatio_, ratio); }
     NSSize minSize() const { return minSize_; }
-    void setMinSize(NSSize size) { minSize_ = size; }
+    void setMinSize(NSSize size) { changeBehaviour(minSize_, size); }
 
     bool isVisible() const { return visible_; }
     void orderFront(NSObject* sender);
@@ -105,11 +116,11 @@ public:
     bool canBecomeVisibleWithoutLogin() const { return visibleWithoutLogin_; }
     void setCanBecomeVisibleWithoutLogin(bool can) { visibleWithoutLogin_ = can; }
     bool isMovableByWindowBackground() const { return movableByBackground_; }
-    void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
+    void setMovableByWindowBackground(bool movable) { changeBehaviour(movableByBackground_, movable); }
     const std::shared_ptr<NSColor>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::shared_ptr<NSColor> color);
     bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setOpaque(bool opaque) { changeBehaviour(opaque_, opaque); }
     bool hasShadow() const { return hasShadow_; }
     void setHasShadow(bool shadow) { hasShadow_ = shadow; }
 
@@ -123,12 +134,20 @@ public:
     std::shared_ptr<NSScreen> screen() const;
 
     // Delivers a pointer event: a press to the deepest visible view under it, drags and the
-    // release to the view that got the press.
+    // release to the view that got the press. A press on the background of a window that is
+    // movable by its background (a view that lets it, not a control) drags the window instead.
     virtual void sendEvent(NSEvent* event);
 
     WindowSnapshot snapshot() const;
 
 private:
+    template <class T>
+    void changeBehaviour(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        behaviourChanged();
+    }
+    void behaviourChanged() const;
     void tellServer(WindowChange change) const;
     void resizeContentView();
 
@@ -137,6 +156,7 @@ private:
     NSRect frame_{};
     std::shared_ptr<NSView> contentView_;
     unsigned long styleMask_ = NSTitledWindowMask;
+    unsigned long collectionBehavior_ = 0;
     long level_ = NSNormalWindowLevel;
     double alpha_ = 1;
     NSSize aspectRatio_{};
@@ -149,4 +169,6 @@ private:
     bool hasShadow_ = true;
     bool viewsNeedDisplay_ = false;
     std::weak_ptr<NSView> pressedView_;
+    // While the background is dragged: where the press was on the screen and the frame's origin then.
+    std::optional<std::pair<NSPoint, NSPoint>> backgroundDrag_;
 };

@@ -1,14 +1,15 @@
 #include "platform/appkit/NSWorkspace.h"
 
+#include "platform/system/RuntimeDirectory.h"
 #include "platform/system/SystemPath.h"
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 #include <sys/stat.h>
 
 
 namespace {
 
-BackendSlot<WorkspaceBackend> backendSlot;
+constinit BackendSlot<WorkspaceBackend> backendSlot{&Backend::workspace};
 
 bool isRunning(int32_t pid) {
     for (const auto& p : WorkspaceBackend::current().runningApplications())
@@ -28,6 +29,8 @@ std::optional<std::string> bundlePathOf(const std::string& executable) {
 WorkspaceBackend& WorkspaceBackend::current() { return backendSlot.current(); }
 
 void WorkspaceBackend::install(WorkspaceBackend* backend) { backendSlot.install(backend); }
+
+std::string WorkspaceBackend::sessionDirectory() { return userRuntimeDirectory(); }
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
     if (process_.bundleIdentifier.empty()) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The workspace: the user's running applications (force-quit, terminate), launching applications,
-// opening URLs and files with their applications. A thin front over a WorkspaceBackend (the virtual
-// machine by default, which records every launch and opening). Thread-safe.
+// opening URLs and files with their applications. A thin front over the chosen backend's
+// WorkspaceBackend. Thread-safe.
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/foundation/NSURL.h"
@@ -33,6 +33,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Empty application: the file's default application.
     virtual bool openFile(const std::string& path, const std::string& application) = 0;
+    // The folder for this desktop session's sockets and locks (the user's runtime folder unless the
+    // desktop keeps its own).
+    virtual std::string sessionDirectory();
 };
 
 class NSRunningApplication : public NSObject {

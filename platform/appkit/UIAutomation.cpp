@@ -11,8 +11,7 @@
 #include "platform/appkit/NSStatusBar.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NibLoader.h"
-#include "platform/appkit/graphics/ImageGraphicsContext.h"
-#include "platform/foundation/Clock.h"
+#include "platform/appkit/WindowServer.h"
 
 #include <algorithm>
 #include <functional>
@@ -92,10 +91,55 @@ NSRect frameInWindow(const UIElement& element) {
     return element.view->convertRectToView(local, nullptr);
 }
 
-std::shared_ptr<NSEvent> pointerEvent(NSEventType type, const UIElement& element, bool inside) {
+// The user's pointer over the element's middle (or just off it), as the desktop delivers it: the
+// desktop's pointer moves there, and the window gets the event through the window server.
+void point(NSEventType type, const UIElement& element, bool inside) {
+    NSWindow* window = element.view->window();
     NSRect r = frameInWindow(element);
     NSPoint p = inside ? NSPoint{NSMidX(r), NSMidY(r)} : NSPoint{NSMaxX(r) + 10, NSMaxY(r) + 10};
-    return NSEvent::mouseEventWithType(type, p, 0, Clock::shared().now(), element.view->window());
+    NSRect frame = window->frame();
+    WindowServer::shared().movePointer({frame.origin.x + p.x, frame.origin.y + p.y});
+    WindowServer::deliverPointerEvent(window->windowNumber(), type, p);
+}
+
+// The status item whose menu is `menu`, or nullptr.
+NSStatusItem* statusItemWithMenu(const NSMenu* menu) {
+    for (const auto& item : NSStatusBar::systemStatusBar()->statusItems())
+        if (item->menu() == menu) return item.get();
+    return nullptr;
+}
+
+// The item of the menu above that holds `submenu`.
+NSMenuItem* holderOf(const NSMenu& submenu) {
+    if (NSMenu* above = submenu.supermenu())
+        for (const auto& item : above->itemArray())
+            if (item->submenu() == &submenu) return item.get();
+    return nullptr;
+}
+
+// A user's choice of a menu item: the menus on its way open, close again, and the item's action
+// runs. A status item's menu goes through the status bar's incoming half, as the desktop's would.
+std::string chooseMenuItem(NSMenuItem& item) {
+    std::vector<NSMenu*> chain;  // the item's menu first, the top menu last
+    for (NSMenu* menu = item.menu(); menu; menu = menu->supermenu()) chain.push_back(menu);
+    if (chain.empty()) return "the menu item is in no menu";
+    NSStatusItem* status = statusItemWithMenu(chain.back());
+    auto entryOf = [](NSMenu* menu) {
+        NSMenuItem* holder = holderOf(*menu);
+        return holder ? holder->identifier() : 0u;
+    };
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (status) NSStatusBar::systemStatusBar()->menuWillOpen(status->identifier(), entryOf(*it));
+        else (*it)->open();
+    }
+    for (NSMenu* menu : chain) {
+        if (status) NSStatusBar::systemStatusBar()->menuDidClose(status->identifier(), entryOf(menu));
+        else menu->close();
+    }
+    if (!item.isEnabled()) return "the menu item is disabled";
+    bool sent = status ? NSStatusBar::systemStatusBar()->chooseMenuEntry(status->identifier(), item.identifier())
+                       : item.performAction();
+    return sent ? std::string() : "the menu item sends no action";
 }
 
 }  // namespace
@@ -181,18 +225,19 @@ std::string UIAutomation::press(const UIElement& element) {
     if (!element.view) return element.menuItem ? "a menu item is clicked, not pressed" : "nothing to press";
     if (element.view->isHiddenOrHasHiddenAncestor()) return "the control is hidden";
     NSWindow* window = element.view->window();
-    if (window && !window->isVisible()) return "the control's window is not visible";
+    if (!window) return "the control is in no window";
+    if (!window->isVisible()) return "the control's window is not visible";
     if (!currentPress().view.expired()) release(false);
     currentPress() = {element.view, element.cell};
-    element.view->mouseDown(pointerEvent(NSLeftMouseDown, element, true).get());
+    point(NSLeftMouseDown, element, true);
     return {};
 }
 
 std::string UIAutomation::drag(bool inside) {
     Press press = currentPress();
     auto view = press.view.lock();
-    if (!view) return "nothing is pressed";
-    view->mouseDragged(pointerEvent(NSLeftMouseDragged, {view, press.cell, nullptr}, inside).get());
+    if (!view || !view->window()) return "nothing is pressed";
+    point(NSLeftMouseDragged, {view, press.cell, nullptr}, inside);
     return {};
 }
 
@@ -200,20 +245,13 @@ std::string UIAutomation::release(bool inside) {
     Press press = currentPress();
     currentPress() = {};
     auto view = press.view.lock();
-    if (!view) return "nothing is pressed";
-    view->mouseUp(pointerEvent(NSLeftMouseUp, {view, press.cell, nullptr}, inside).get());
+    if (!view || !view->window()) return "nothing is pressed";
+    point(NSLeftMouseUp, {view, press.cell, nullptr}, inside);
     return {};
 }
 
 std::string UIAutomation::click(const UIElement& element) {
-    if (auto item = element.menuItem) {
-        std::vector<NSMenu*> chain;
-        for (NSMenu* menu = item->menu(); menu; menu = menu->supermenu()) chain.push_back(menu);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->open();
-        for (NSMenu* menu : chain) menu->close();
-        if (!item->isEnabled()) return "the menu item is disabled";
-        return item->performAction() ? std::string() : "the menu item sends no action";
-    }
+    if (element.menuItem) return chooseMenuItem(*element.menuItem);
     std::string error = press(element);
     return error.empty() ? release(true) : error;
 }
@@ -283,18 +321,3 @@ UIReading UIAutomation::read(const UIElement& element) {
 }
 
 void UIAutomation::userResize(NSWindow& window, NSRect frame) { window.setFrame(window.frameForUserResize(frame), true); }
-
-std::shared_ptr<ImageGraphicsContext> UIAutomation::renderWindow(const NSWindow& window, double scale) {
-    auto context = ImageGraphicsContext::create(window.frame().size, scale);
-    NSRect bounds{{0, 0}, window.frame().size};
-    if (const auto& background = window.backgroundColor(); background && background->alphaComponent() > 0) {
-        NSGraphicsContext::CurrentScope scope(context);
-        background->drawSwatchInRect(bounds);
-    }
-    if (NSView* content = window.contentView()) content->displayRectIgnoringOpacity(bounds, context.get());
-    return context;
-}
-
-bool UIAutomation::writeScreenshot(const NSWindow& window, const std::string& pngPath, double scale) {
-    return renderWindow(window, scale)->writePNG(pngPath);
-}

@@ -1,8 +1,8 @@
 #pragma once
 // What tests and the desktop see of this process's interface and do to it as a user would: the
 // windows and menus, a control found by tag, title or outlet name, a press, hold and release of
-// the pointer on it, a slider moved to a value, what a control shows, and a window drawn into an
-// image. Main thread only.
+// the pointer on it (delivered through the window server, as a desktop's pointer is), a menu item
+// chosen, a slider moved to a value, and what a control shows. Main thread only.
 #include "platform/foundation/NSGeometry.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-class ImageGraphicsContext;
 class NSCell;
 class NSMatrix;
 class NSMenu;
@@ -83,9 +82,4 @@ public:
 
     // A user's resize of the window to the frame, as the minimum size and aspect ratio allow it.
     static void userResize(NSWindow& window, NSRect frame);
-
-    // The window's background and view tree drawn into an image of its size at the scale
-    // (a zero-size window gives an image without pixels).
-    static std::shared_ptr<ImageGraphicsContext> renderWindow(const NSWindow& window, double scale = 1);
-    static bool writeScreenshot(const NSWindow& window, const std::string& pngPath, double scale = 1);
 };

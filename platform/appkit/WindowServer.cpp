@@ -1,18 +1,39 @@
 #include "platform/appkit/WindowServer.h"
 
-#include "platform/virtual/desktop/VirtualWindowServer.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/backend/BackendSlot.h"
+#include "platform/foundation/Clock.h"
 
 namespace {
 
-std::shared_ptr<WindowServer>& installed() {
-    static auto* server = new std::shared_ptr<WindowServer>(VirtualWindowServer::shared());
+constinit BackendSlot<WindowServer> serverSlot{&Backend::windowServer};
+
+// Keeps an installed server alive while the slot points at it.
+std::shared_ptr<WindowServer>& installedServer() {
+    static auto* server = new std::shared_ptr<WindowServer>;
     return *server;
 }
 
 }  // namespace
 
-WindowServer& WindowServer::shared() { return *installed(); }
+bool WindowSnapshot::takesInputFocus() const {
+    return canBecomeKey && (styleMask & NSTitledWindowMask) && !(styleMask & NSNonactivatingPanelMask);
+}
+
+WindowServer& WindowServer::shared() { return serverSlot.current(); }
 
 void WindowServer::install(std::shared_ptr<WindowServer> server) {
-    installed() = server ? std::move(server) : VirtualWindowServer::shared();
+    serverSlot.install(server.get());
+    installedServer() = std::move(server);
+}
+
+bool WindowServer::deliverPointerEvent(long windowNumber, NSEventType type, NSPoint locationInWindow) {
+    for (const auto& window : NSWindow::allWindows()) {
+        if (window->windowNumber() != windowNumber) continue;
+        if (!window->isVisible()) return false;
+        auto event = NSEvent::mouseEventWithType(type, locationInWindow, 0, Clock::shared().now(), window.get());
+        window->sendEvent(event.get());
+        return true;
+    }
+    return false;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 #include <cstring>
 #include <map>
@@ -23,7 +23,7 @@ struct OpaqueEventTargetRef {};
 
 namespace {
 
-BackendSlot<CarbonBackend> backendSlot;
+constinit BackendSlot<CarbonBackend> backendSlot{&Backend::carbon};
 OpaqueEventTargetRef applicationTarget;
 
 // The handlers installed on the application target. Dispatch works on a snapshot and skips a handler

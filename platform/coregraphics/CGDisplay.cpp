@@ -2,7 +2,7 @@
 
 #include "platform/coregraphics/DisplayBackend.h"
 #include "platform/iokit/IOObjectTable.h"
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +11,7 @@
 
 namespace {
 
-BackendSlot<DisplayBackend> backendSlot;
+constinit BackendSlot<DisplayBackend> backendSlot{&Backend::displays};
 
 std::optional<DisplayDescription> findDisplay(CGDirectDisplayID id) {
     for (auto& d : DisplayBackend::current().displays())

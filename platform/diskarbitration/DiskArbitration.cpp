@@ -1,6 +1,6 @@
 #include "platform/diskarbitration/DiskArbitration.h"
 
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ struct DADisk : CFObject {
 
 namespace {
 
-BackendSlot<DiskBackend> backendSlot;
+constinit BackendSlot<DiskBackend> backendSlot{&Backend::disks};
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "platform/foundation/NSAppleScript.h"
 
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 namespace {
 
-BackendSlot<ScriptBackend> backendSlot;
+constinit BackendSlot<ScriptBackend> backendSlot{&Backend::scripts};
 
 void fillError(Value::Dictionary* errorInfo, int number, const std::string& message) {
     if (!errorInfo) return;

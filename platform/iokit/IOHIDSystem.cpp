@@ -4,6 +4,18 @@
 #include "platform/iokit/IOKitBackend.h"
 #include "platform/iokit/IOObjectTable.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<IOKitBackend::PostObserver> observer{nullptr};
+
+}  // namespace
+
+void IOKitBackend::setPostObserver(PostObserver postObserver) { observer.store(postObserver); }
+
+IOKitBackend::PostObserver IOKitBackend::postObserver() { return observer.load(std::memory_order_relaxed); }
+
 IOReturn IOHIDPostEvent(io_connect_t connect, UInt32 eventType, IOGPoint location, const NXEventData* eventData,
                         UInt32 eventDataVersion, IOOptionBits eventFlags, IOOptionBits options) {
     PostedHIDEvent event;
@@ -14,8 +26,11 @@ IOReturn IOHIDPostEvent(io_connect_t connect, UInt32 eventType, IOGPoint locatio
     event.flags = eventFlags;
     event.options = options;
     event.time = Clock::shared().now();
+    IOKitBackend& backend = IOKitBackend::current();  // chooses the backend, and with it the observer
     auto service = IOObjectTable::shared().connection(connect);
-    // A post on a null or closed connection never reaches the HID system; it is still recorded.
+    // A post on a null or closed connection never reaches the HID system.
     if (!service || service->className != kIOHIDSystemClass) event.status = MACH_SEND_INVALID_DEST;
-    return IOKitBackend::current().post(event);
+    else event.status = backend.post(event);
+    if (IOKitBackend::PostObserver observer = IOKitBackend::postObserver()) observer(event);
+    return event.status;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the IOKit calls land: the services a machine has (the HID system, framebuffers, USB
 // devices), HID posts, framebuffer probes and display parameters. The fronts in IOKitLib.h keep the
-// handles and the matching; a backend only answers. The virtual machine is the default backend.
+// handles and the matching; a backend only answers.
 #include "platform/iokit/IOHIDSystem.h"
 
 #include <functional>
@@ -43,11 +43,19 @@ public:
     static IOKitBackend& current();
     static void install(IOKitBackend* backend);  // nullptr: back to the default
 
+    // Told of every IOHIDPostEvent call once it has its status, the posts that never reached a
+    // backend (a null or closed connection) included: the virtual machine records them so. Set by a
+    // backend as it starts (nullptr: none); called on the posting thread.
+    using PostObserver = void (*)(const PostedHIDEvent& event);
+    static void setPostObserver(PostObserver observer);
+    static PostObserver postObserver();
+
     virtual kern_return_t masterPortStatus() = 0;
     // Every service registered now; a failing lookup returns its status and no services.
     virtual kern_return_t services(std::vector<IOServiceRecord>& out) = 0;
     virtual IOReturn open(const IOServiceRecord& service, uint32_t type) = 0;
-    // Records the post (with its status) and answers whether it entered the event stream.
+    // Puts the event into the desktop's event stream and answers the post's status. Called only for
+    // posts on an open connection to the HID system: the front answers the others itself.
     virtual IOReturn post(const PostedHIDEvent& event) = 0;
     virtual IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) = 0;
     virtual IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) = 0;

@@ -2,11 +2,11 @@
 
 #include "platform/iokit/IOKitBackend.h"
 #include "platform/iokit/IOObjectTable.h"
-#include "platform/virtual/BackendSlot.h"
+#include "platform/backend/BackendSlot.h"
 
 namespace {
 
-BackendSlot<IOKitBackend> backendSlot;
+constinit BackendSlot<IOKitBackend> backendSlot{&Backend::iokit};
 constexpr task_port_t kOwnTask = 0x203;
 constexpr mach_port_t kMasterPort = 0xb03;
 

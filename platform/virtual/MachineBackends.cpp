@@ -1,7 +1,7 @@
 #include "platform/virtual/MachineBackends.h"
 
+#include "platform/appkit/PreferencePaneSession.h"
 #include "platform/iokit/IOGraphics.h"
-#include "platform/virtual/SettingsPaneRequest.h"
 #include "platform/virtual/VirtualMachine.h"
 
 #include <unistd.h>
@@ -39,7 +39,7 @@ IOReturn MachineBackends::open(const IOServiceRecord& service, uint32_t) {
     return kIOReturnSuccess;
 }
 
-IOReturn MachineBackends::post(const PostedHIDEvent& event) { return machine_.hid().record(event); }
+IOReturn MachineBackends::post(const PostedHIDEvent&) { return machine_.hid().postStatus(); }
 
 IOReturn MachineBackends::requestProbe(const IOServiceRecord& service, uint32_t options) {
     if (service.className != kIOFramebufferClassName) return kIOReturnUnsupported;
@@ -243,12 +243,18 @@ bool MachineBackends::openFile(const std::string& path, const std::string& appli
     return true;
 }
 
+std::string MachineBackends::sessionDirectory() {
+    return machine_.isShared() ? machine_.directory() : WorkspaceBackend::sessionDirectory();
+}
+
 int MachineBackends::runScript(const std::string& source, std::optional<std::string>* result, std::string* message) {
     // errAEEventNotHandled: what a script gets whose target does not understand it.
     constexpr int kNotHandled = -1708;
     int status = kNotHandled;
-    if (auto pane = settingsPaneRequested(source)) {
-        status = showSettingsPane(*pane);
+    if (auto pane = PreferencePaneSession::paneRequestedBy(source)) {
+        machine_.workspace().recordPaneRequest(*pane);
+        // A private machine has no settings host: the request is recorded and answered.
+        status = machine_.isShared() ? PreferencePaneSession::show(*pane) : 0;
         if (status == 0 && result) *result = std::nullopt;
     }
     if (status != 0 && message) *message = "The virtual machine cannot run this script.";

@@ -54,6 +54,8 @@ public:
     std::optional<int32_t> launch(const std::string& path, std::string* error) override;
     bool openURL(const std::string& url) override;
     bool openFile(const std::string& path, const std::string& application) override;
+    // The machine's folder when it is shared, so that one settings host runs per machine.
+    std::string sessionDirectory() override;
 
     // ScriptBackend
     int runScript(const std::string& source, std::optional<std::string>* result, std::string* message) override;

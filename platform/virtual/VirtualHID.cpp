@@ -12,14 +12,12 @@ void VirtualHID::clearPosts() {
     posts_.clear();
 }
 
-IOReturn VirtualHID::record(PostedHIDEvent event) {
+void VirtualHID::record(const PostedHIDEvent& event) {
     {
         std::lock_guard lock(mutex_);
-        if (event.status == kIOReturnSuccess) event.status = postStatus_.load();
         // A long-running agent keeps only the recent posts; events.jsonl has them all.
         if (posts_.size() >= kMaxPostsInMemory) posts_.erase(posts_.begin(), posts_.begin() + kMaxPostsInMemory / 2);
         posts_.push_back(event);
     }
     machine_.events().recordHID(event);
-    return event.status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The virtual machine's HID system service: present, absent or failing, and the record of every
-// event posted to it. Settings here belong to this process. Thread-safe.
+// IOHIDPostEvent call of this process (the machine observes them all, failed ones included).
+// Settings here belong to this process. Thread-safe.
 #include "platform/iokit/IOKitBackend.h"
 
 #include <atomic>
@@ -30,8 +31,8 @@ public:
     std::vector<PostedHIDEvent> posts() const;
     void clearPosts();
 
-    // The backend's side: records and logs one post.
-    IOReturn record(PostedHIDEvent event);
+    // The machine's observer of IOHIDPostEvent: records and logs one post, with the status it answered.
+    void record(const PostedHIDEvent& event);
 
 private:
     VirtualMachine& machine_;

@@ -62,22 +62,26 @@ int status(Tool& tool, std::vector<std::string> args) {
     for (const auto& u : state.usb) usb.push_back(deviceName(u.vendorID, u.productID));
     json processes = json::array();
     for (const auto& p : state.processes) processes.push_back({{"pid", p.pid}, {"name", p.name}, {"path", p.path}});
-    // Each process that shows windows lists its own; one that cannot answer shows none.
-    json windows = json::array();
+    // Each process that shows windows or status items lists its own; one that cannot answer shows none.
+    json windows = json::array(), statusItems = json::array();
     for (const auto& p : tool.servingProcesses()) {
-        try {
-            json answer = tool.ask(p, {{"command", "windows"}}, 2);
-            for (auto window : answer.value("windows", json::array())) {
-                window["process"] = p.name;
-                windows.push_back(window);
+        auto collect = [&](const char* command, json& into) {
+            try {
+                json answer = tool.ask(p, {{"command", command}}, 2);
+                for (auto shown : answer.value(command, json::array())) {
+                    shown["process"] = p.name;
+                    into.push_back(shown);
+                }
+            } catch (const ToolError&) {
             }
-        } catch (const ToolError&) {
-        }
+        };
+        collect("windows", windows);
+        collect("statusItems", statusItems);
     }
     const ProcessState* front = state.process(state.frontPid);
     json out = {{"displays", displays},     {"front", front ? front->name : ""}, {"screensaver", state.screensaver},
                 {"locked", state.locked},   {"usb", usb},                        {"processes", processes},
-                {"windows", windows}};
+                {"windows", windows},     {"statusItems", statusItems}};
     std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/virtual/desktop/InterfaceCommands.h"
 
 #include "platform/appkit/UIAutomation.h"
+#include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/foundation/ControlServer.h"
 #include "platform/virtual/desktop/Base64.h"
@@ -55,7 +56,7 @@ json screenshot(const json& request) {
     json list = json::array();
     for (const auto& w : VirtualWindowServer::shared()->windows()) {
         if (title ? w.window.title != *title : !w.window.visible) continue;
-        auto image = VirtualWindowServer::drawWindow(w.window.windowNumber, scale);
+        auto image = WindowDrawing::image(w.window.windowNumber, scale);
         if (!image) continue;
         json entry = VirtualWindowServer::describe(w.window);
         entry["order"] = w.order;

@@ -1,12 +1,13 @@
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/UIAutomation.h"
+#include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "platform/virtual/desktop/InterfaceCommands.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -81,6 +82,12 @@ void VirtualWindowServer::windowDidChange(const WindowSnapshot& window, WindowCh
 
 NSPoint VirtualWindowServer::mouseLocation() const { return machine_.desktop().mouseLocation(); }
 
+void VirtualWindowServer::movePointer(NSPoint location) { machine_.desktop().setMouseLocation(location); }
+
+void VirtualWindowServer::activateApplication() {
+    if (machine_.isShared()) machine_.desktop().setFrontProcess(int32_t(getpid()));
+}
+
 NSRect VirtualWindowServer::mainScreenFrame() const {
     auto displays = machine_.presentedDisplays();
     auto main = std::find_if(displays.begin(), displays.end(), [](const DisplayState& d) { return d.main; });
@@ -96,17 +103,11 @@ std::vector<DesktopWindow> VirtualWindowServer::windows() const {
     return out;
 }
 
-std::shared_ptr<ImageGraphicsContext> VirtualWindowServer::drawWindow(long windowNumber, double scale) {
-    for (const auto& window : NSWindow::allWindows())
-        if (window->windowNumber() == windowNumber) return UIAutomation::renderWindow(*window, scale);
-    return nullptr;
-}
-
 std::shared_ptr<ImageGraphicsContext> VirtualWindowServer::drawDesktop() const {
     std::vector<DesktopWindow> shown;
     for (auto window : windows()) {
         if (!window.window.visible) continue;
-        if (auto image = drawWindow(window.window.windowNumber)) window.picture = image->makeImage();
+        if (auto image = WindowDrawing::image(window.window.windowNumber)) window.picture = image->makeImage();
         shown.push_back(std::move(window));
     }
     return DesktopPicture::draw(mainScreenFrame().size, std::move(shown));

@@ -3,8 +3,9 @@
 // showed and its place in the stacking order, appends a `window` event each time a window's title,
 // frame, alpha, level, visibility or key state changes, and answers the pointer and the main
 // screen (the machine's main display, width and height swapped when it is rotated by 90 or 270
-// degrees) from the machine. A process that shows a window joins the machine. Making a window key
-// never changes the front application. Main thread only.
+// degrees) from the machine; a pointer it is told to move moves the machine's. A process that shows
+// a window joins the machine. Making a window key never changes the front application; activating
+// the application does. Main thread only.
 #include "platform/appkit/WindowServer.h"
 #include "platform/virtual/desktop/DesktopPicture.h"
 
@@ -19,7 +20,7 @@ class VirtualMachine;
 
 class VirtualWindowServer final : public WindowServer {
 public:
-    // The one that AppKit uses until another backend is installed.
+    // The virtual backend's window server.
     static const std::shared_ptr<VirtualWindowServer>& shared();
     explicit VirtualWindowServer(VirtualMachine& machine) : machine_(machine) {}
 
@@ -27,16 +28,16 @@ public:
     void windowNeedsDisplay(long) override {}
     NSPoint mouseLocation() const override;
     NSRect mainScreenFrame() const override;
+    // The machine's pointer moves there.
+    void movePointer(NSPoint location) override;
+    // On a shared machine, this process becomes the front application.
+    void activateApplication() override;
 
     // The windows of this process that the desktop knows (shown or not; closed ones are gone),
     // back to front. Without pictures.
     std::vector<DesktopWindow> windows() const;
     // The desktop with this process's visible windows, each drawn by its view tree.
     std::shared_ptr<ImageGraphicsContext> drawDesktop() const;
-    // The window of that number drawn into an image of its size at the scale (1x, 2x), or nullptr
-    // when this process has no such window.
-    static std::shared_ptr<ImageGraphicsContext> drawWindow(long windowNumber, double scale = 1);
-
     // A window as `window` events and the machine's status show it: number, title, frame
     // [x, y, w, h], alpha, level, visible, key.
     static nlohmann::json describe(const WindowSnapshot& window);

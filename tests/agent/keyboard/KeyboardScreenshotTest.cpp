@@ -2,7 +2,7 @@
 // pixels when modifiers latch, and a drawn panel that asks for no further redraw. Never compared
 // pixel for pixel with a stored picture: fonts differ between machines.
 #include "agent/ZNTGhostContentView.h"
-#include "platform/appkit/UIAutomation.h"
+#include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "tests/agent/keyboard/ShippedKeyboardFixture.h"
 
@@ -34,7 +34,7 @@ protected:
         background->addSubview(controller->sharedView());
     }
 
-    std::shared_ptr<ImageGraphicsContext> shot(double scale = 1) const { return UIAutomation::renderWindow(*panel, scale); }
+    std::shared_ptr<ImageGraphicsContext> shot(double scale = 1) const { return WindowDrawing::image(*panel, scale); }
     NSRect frameOf(long tag) const {
         auto* button = key(tag);
         return button->convertRectToView(button->bounds(), nullptr);

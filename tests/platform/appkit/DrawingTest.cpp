@@ -6,7 +6,7 @@
 #include "platform/appkit/CALayer.h"
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/UIAutomation.h"
+#include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSBezierPath.h"
 #include "platform/appkit/graphics/NSColor.h"
@@ -112,7 +112,7 @@ TEST(Screenshot, ASmallWindowWithARoundedRectAndATitleDecodesAsItsPicture) {
     window->contentView()->addSubview(button);
 
     TempDir dir;
-    ASSERT_TRUE(UIAutomation::writeScreenshot(*window, dir.file("shot.png"), 2));
+    ASSERT_TRUE(WindowDrawing::writePNG(*window, dir.file("shot.png"), 2));
     cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file("shot.png").c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(png), 120);
@@ -134,10 +134,10 @@ TEST(Screenshot, ASmallWindowWithARoundedRectAndATitleDecodesAsItsPicture) {
 TEST(Screenshot, AZeroSizeWindowRendersNothingAndWritesNoFile) {
     auto window = std::make_shared<NSWindow>(NSMakeRect(0, 0, 0, 0), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
     window->contentView()->addSubview(std::make_shared<SwatchView>(NSMakeRect(0, 0, 10, 10)));
-    auto image = UIAutomation::renderWindow(*window, 2);
+    auto image = WindowDrawing::image(*window, 2);
     EXPECT_EQ(image->pixelWidth(), 0);
     TempDir dir;
-    EXPECT_FALSE(UIAutomation::writeScreenshot(*window, dir.file("none.png")));
+    EXPECT_FALSE(WindowDrawing::writePNG(*window, dir.file("none.png")));
 }
 
 }  // namespace

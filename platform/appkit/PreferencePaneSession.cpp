@@ -1,25 +1,29 @@
-#include "platform/virtual/SettingsPaneRequest.h"
+#include "platform/appkit/PreferencePaneSession.h"
 
+#include "platform/appkit/NSWorkspace.h"
 #include "platform/appkit/PreferencePaneHost.h"
-#include "platform/foundation/NSTask.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/MachineLog.h"
-#include "platform/virtual/VirtualMachine.h"
+#include "platform/foundation/NSTask.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 using nlohmann::json;
 
 namespace {
+
+constexpr const char* kShowPaneCommand = "showPane";
 
 double monotonicSeconds() {
     timespec t{};
@@ -34,18 +38,16 @@ void pause(double seconds) {
     }
 }
 
-std::string runtimeDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return runtime;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorva-runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    return dir;
+// One line about the session: to standard error and the system log, the text passed as data.
+void sessionLog(const std::string& text) {
+    std::string line = "settings host: " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    platform::systemLog(ASL_LEVEL_WARNING, line);
 }
 
 }  // namespace
 
-std::optional<std::string> settingsPaneRequested(const std::string& source) {
+std::optional<std::string> PreferencePaneSession::paneRequestedBy(const std::string& source) {
     static const std::string head = "tell application \"System Preferences\"\n activate\n set current pane to pane \"";
     static const std::string tail = "\"\n end tell\n";
     if (source.size() <= head.size() + tail.size() || !source.starts_with(head) || !source.ends_with(tail))
@@ -55,31 +57,28 @@ std::optional<std::string> settingsPaneRequested(const std::string& source) {
     return pane;
 }
 
-std::string settingsHostSessionDirectory() {
-    auto& machine = VirtualMachine::shared();
-    return machine.isShared() ? machine.directory() : runtimeDirectory();
-}
+std::string PreferencePaneSession::directory() { return WorkspaceBackend::current().sessionDirectory(); }
 
-std::string settingsHostSocketPath() { return settingsHostSessionDirectory() + "/quorva-settings.sock"; }
+std::string PreferencePaneSession::socketPath() { return directory() + "/quorva-settings.sock"; }
 
-std::string settingsHostProgramPath() {
-    std::string inTree = PreferencePaneHost::platformTree() + "/bin/" + kSettingsHostProcessName;
+std::string PreferencePaneSession::hostProgramPath() {
+    std::string inTree = PreferencePaneHost::platformTree() + "/bin/" + kHostProcessName;
     if (access(inTree.c_str(), X_OK) == 0) return inTree;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "";
     for (size_t start = 0; start <= dirs.size();) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + kSettingsHostProcessName;
+        std::string candidate = dirs.substr(start, end - start) + "/" + kHostProcessName;
         if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
-    return kSettingsHostProcessName;
+    return kHostProcessName;
 }
 
-int requestSettingsPane(const std::string& paneIdentifier, double timeoutSeconds, std::string* error) {
+int PreferencePaneSession::request(const std::string& paneIdentifier, double timeoutSeconds, std::string* error) {
     const json request{{"command", kShowPaneCommand}, {"pane", paneIdentifier}};
-    const std::string socket = settingsHostSocketPath();
+    const std::string socket = socketPath();
     const double deadline = monotonicSeconds() + timeoutSeconds;
     std::string reason;
     for (;;) {
@@ -88,56 +87,60 @@ int requestSettingsPane(const std::string& paneIdentifier, double timeoutSeconds
         if (auto answer = ControlClient::request(socket, request, std::max(left, 10.0), &reason)) {
             if (answer->value("ok", false)) return 0;
             if (error) *error = answer->value("error", "the settings host did not show the pane");
-            return kScriptNoSuchPane;
+            return kNoSuchPane;
         }
         if (left <= 0) break;
         pause(0.02);
     }
     if (error) *error = "no settings host answers on " + socket + ": " + reason;
-    return timeoutSeconds > 0 ? kScriptTimeout : kScriptApplicationNotRunning;
+    return timeoutSeconds > 0 ? kTimeout : kApplicationNotRunning;
 }
 
-bool claimSettingsHostSession() {
-    const std::string dir = settingsHostSessionDirectory();
+bool PreferencePaneSession::claim() {
+    const std::string dir = directory();
     const std::string lockPath = dir + "/quorva-settings.lock";
     // Never closed: the lock is the host's for as long as the process runs.
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        machineLog("cannot open " + lockPath + " (" + std::strerror(errno) + "); this settings host runs on its own");
+        sessionLog("cannot open " + lockPath + " (" + std::strerror(errno) + "); this settings host runs on its own");
         return true;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return false;
     }
-    const std::string socket = settingsHostSocketPath();
+    const std::string socket = socketPath();
     unlink(socket.c_str());  // left by a host that ended without cleaning up
-    auto& machine = VirtualMachine::shared();
-    if (machine.isShared()) {
-        // The machine serves this process's controls on its own socket; the session's name points there.
-        machine.attach();
-        if (symlink(ControlServer::shared().socketPath().c_str(), socket.c_str()) != 0)
-            machineLog("cannot publish " + socket + ": " + std::strerror(errno));
-    } else if (!ControlServer::shared().start(socket)) {
-        machineLog("cannot serve " + socket + "; a second launch will not find this settings host");
+    ControlServer& server = ControlServer::shared();
+    if (std::string serving = server.socketPath(); !serving.empty()) {
+        // This process serves its controls on a socket already; the session's name points there.
+        if (symlink(serving.c_str(), socket.c_str()) != 0)
+            sessionLog("cannot publish " + socket + ": " + std::strerror(errno));
+    } else if (!server.start(socket)) {
+        sessionLog("cannot serve " + socket + "; a second launch will not find this settings host");
     }
     return true;
 }
 
-int showSettingsPane(const std::string& paneIdentifier) {
-    VirtualMachine::shared().workspace().recordPaneRequest(paneIdentifier);
-    if (!VirtualMachine::shared().isShared()) return 0;
+void PreferencePaneSession::serve(ShowPane showPane) {
+    ControlServer::shared().registerCommand(kShowPaneCommand, [showPane = std::move(showPane)](const json& request) {
+        std::string error;
+        if (!showPane(request.value("pane", ""), &error)) throw ControlError(error);
+        return json::object();
+    });
+}
 
+int PreferencePaneSession::show(const std::string& paneIdentifier) {
     std::string error;
-    if (requestSettingsPane(paneIdentifier, 0, &error) == 0) return 0;
+    if (request(paneIdentifier, 0, &error) == 0) return 0;
     auto host = std::make_shared<NSTask>();
-    host->setLaunchPath(settingsHostProgramPath());
+    host->setLaunchPath(hostProgramPath());
     host->setArguments({"--pane", paneIdentifier});
     if (!host->launch(&error)) {
-        machineLog("cannot launch the settings host: " + error);
-        return kScriptApplicationNotRunning;
+        sessionLog("cannot launch the settings host: " + error);
+        return kApplicationNotRunning;
     }
-    int status = requestSettingsPane(paneIdentifier, 10, &error);
-    if (status != 0) machineLog("the settings host did not show " + paneIdentifier + ": " + error);
+    int status = request(paneIdentifier, 10, &error);
+    if (status != 0) sessionLog("the settings host did not show " + paneIdentifier + ": " + error);
     return status;
 }
