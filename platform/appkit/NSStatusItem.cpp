@@ -17,6 +17,10 @@ uint32_t nextIdentifier() {
 NSStatusItem::NSStatusItem(NSStatusBar* statusBar, double length, long priority)
     : statusBar_(statusBar), identifier_(nextIdentifier()), length_(length), priority_(priority) {}
 
+NSStatusItem::~NSStatusItem() {
+    if (menu_) menu_->setChangeHandler(nullptr);
+}
+
 void NSStatusItem::changed() {
     if (statusBar_) statusBar_->itemChanged(*this);
 }
@@ -48,7 +52,7 @@ void NSStatusItem::setToolTip(std::string tip) {
 void NSStatusItem::setMenu(std::shared_ptr<NSMenu> menu) {
     if (menu_) menu_->setChangeHandler(nullptr);
     menu_ = std::move(menu);
-    if (menu_) menu_->setChangeHandler([this] { changed(); });  // the item outlives its hold on the menu
+    if (menu_) menu_->setChangeHandler([this] { changed(); });  // taken back when the item goes
     changed();
 }
 

@@ -18,6 +18,7 @@ inline constexpr double NSSquareStatusItemLength = -2.0;
 class NSStatusItem : public NSObject {
 public:
     NSStatusItem(NSStatusBar* statusBar, double length, long priority);
+    ~NSStatusItem() override;
 
     NSStatusBar* statusBar() const { return statusBar_; }
     // Tells the process's status items apart for the desktop.

@@ -23,7 +23,7 @@ public:
     virtual ~WorkspaceBackend() = default;
 
     static WorkspaceBackend& current();
-    static void install(WorkspaceBackend* backend);  // nullptr: back to the default
+    static void install(WorkspaceBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     // The applications of this user's session.
     virtual std::vector<ProcessDescription> runningApplications() = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the Carbon event and process manager calls land: the process table, the front process and
 // its switches, and global hot keys. The fronts (CarbonEvents.h, Processes.h, HotKeyCenter.h) keep
-// the handlers and registrations. The virtual machine is the default backend.
+// the handlers and registrations.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ public:
     virtual ~CarbonBackend() = default;
 
     static CarbonBackend& current();
-    static void install(CarbonBackend* backend);  // nullptr: back to the default
+    static void install(CarbonBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     virtual std::vector<ProcessDescription> processes() = 0;
     virtual std::optional<ProcessDescription> process(int32_t pid) = 0;

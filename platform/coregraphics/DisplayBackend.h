@@ -1,7 +1,6 @@
 #pragma once
 // Where the display services land: the active displays as the machine has them and the
-// reconfigurations it goes through. The fronts in CGDisplay.h keep the callbacks. The virtual
-// machine is the default backend.
+// reconfigurations it goes through. The fronts in CGDisplay.h keep the callbacks.
 #include "platform/coregraphics/CGDisplay.h"
 #include "platform/iokit/IOKitBackend.h"
 
@@ -30,7 +29,7 @@ public:
     virtual ~DisplayBackend() = default;
 
     static DisplayBackend& current();
-    static void install(DisplayBackend* backend);  // nullptr: back to the default
+    static void install(DisplayBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     // The active displays as the display services present them, main display first.
     virtual std::vector<DisplayDescription> displays() = 0;

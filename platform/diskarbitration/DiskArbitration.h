@@ -37,7 +37,7 @@ class DiskBackend {
 public:
     virtual ~DiskBackend() = default;
     static DiskBackend& current();
-    static void install(DiskBackend* backend);  // nullptr: back to the default
+    static void install(DiskBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     virtual std::optional<Value::Dictionary> diskDescription(const std::string& bsdName) = 0;
 };

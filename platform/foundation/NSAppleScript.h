@@ -29,7 +29,7 @@ class ScriptBackend {
 public:
     virtual ~ScriptBackend() = default;
     static ScriptBackend& current();
-    static void install(ScriptBackend* backend);  // nullptr: back to the default
+    static void install(ScriptBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     virtual int runScript(const std::string& source, std::optional<std::string>* result, std::string* message) = 0;
 };

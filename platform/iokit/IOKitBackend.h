@@ -39,9 +39,10 @@ class IOKitBackend {
 public:
     virtual ~IOKitBackend() = default;
 
-    // The backend the fronts use: the one installed, else the virtual machine. Thread-safe.
+    // The implementation the fronts use: a stand-in installed by a test, else the chosen backend's.
+    // Thread-safe.
     static IOKitBackend& current();
-    static void install(IOKitBackend* backend);  // nullptr: back to the default
+    static void install(IOKitBackend* backend);  // a stand-in (tests); nullptr: back to the chosen backend's
 
     // Told of every IOHIDPostEvent call once it has its status, the posts that never reached a
     // backend (a null or closed connection) included: the virtual machine records them so. Set by a

@@ -204,6 +204,10 @@ bool MachineBackends::hotKeyEvent(uint16_t keyCode, uint32_t flags, bool pressed
     HotKeyEvent handler;
     {
         std::lock_guard lock(mutex_);
+        // Only a combination this process holds reaches it, as with a grab on a keyboard.
+        bool held = std::any_of(ownHotKeys_.begin(), ownHotKeys_.end(),
+                                [&](const HotKeyState& h) { return h.keyCode == keyCode && h.flags == flags; });
+        if (!held) return false;
         handler = hotKeyEvent_;
     }
     return handler && handler(keyCode, flags, pressed);

@@ -69,7 +69,7 @@ public:
     void frontSwitched(int32_t pid);
     // The hot keys this process holds on the machine.
     std::vector<HotKeyState> ownHotKeys();
-    // False when this process holds no handler for hot keys.
+    // False when this process holds no such hot key or no handler for hot keys.
     bool hotKeyEvent(uint16_t keyCode, uint32_t flags, bool pressed);
 
     static constexpr uint64_t kHIDSystemRegistryID = 0x100000100;

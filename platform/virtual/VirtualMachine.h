@@ -1,5 +1,5 @@
 #pragma once
-// The virtual machine: the default backend behind IOKit, CoreGraphics, Carbon, the workspace,
+// The virtual machine: the backend (VirtualBackend) behind IOKit, CoreGraphics, Carbon, the workspace,
 // AppleScript and disk arbitration, and the place where tests set the machine up and observe what
 // the system did. One per process: `VirtualMachine::shared()`.
 //

@@ -6,6 +6,7 @@
 //   quorva-vm-peer probe OPTIONS  asks the framebuffer of display 0 for the probe and exits with 0,
 //                                 or prints the failing status and exits with 1
 #include "platform/appkit/NSApplication.h"
+#include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
 #include "platform/carbon/HotKeyCenter.h"
 #include "platform/coregraphics/CGDisplay.h"
@@ -98,6 +99,11 @@ int probe(const std::string& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string error;
+    if (!BackendRegistry::start("virtual", &error)) {  // a process of the virtual machine, whatever DISPLAY says
+        std::fprintf(stderr, "quorva-vm-peer: %s\n", error.c_str());
+        return 2;
+    }
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "watch" && argc == 2) return watch();
     if (command == "probe" && argc == 3) return probe(argv[2]);

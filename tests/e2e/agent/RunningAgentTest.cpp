@@ -102,6 +102,48 @@ TEST_F(RunningAgent, ShiftThenATypesACapitalA) {
                                                       {kFlagsChanged, 56, 0}}));
 }
 
+TEST_F(RunningAgent, ATapPostsWhereItLandedOnTheKey) {
+    run({"tap", "43"});
+    ASSERT_TRUE(eventually([&] { return posts().size() >= 2; }));
+    json key = json::parse(vm({"read", "--tag", "43"}).out, nullptr, false);
+    json frame = panel().value("frame", json::array());
+    ASSERT_EQ(frame.size(), 4u);
+    ASSERT_TRUE(key.contains("frame"));
+    // The key's middle on the screen, each coordinate truncated as the HID post carries it.
+    int x = int(frame[0].get<double>() + key["frame"][0].get<double>() + key["frame"][2].get<double>() / 2);
+    int y = int(frame[1].get<double>() + key["frame"][1].get<double>() + key["frame"][3].get<double>() / 2);
+    for (const auto& e : machineEventLines(machine, "hid")) {
+        if (e.value("process", "") != "Clavora") continue;
+        EXPECT_EQ(e.value("x", 0), x);
+        EXPECT_EQ(e.value("y", 0), y);
+    }
+}
+
+TEST_F(RunningAgent, TheStatusMenuShowsFromOutsideWithItsChecksAndFollowsTheLayout) {
+    auto menu = [&] {
+        for (const auto& item : status().value("statusItems", json::array()))
+            if (item.value("process", "") == "Clavora") return item.value("menu", json::array());
+        return json::array();
+    };
+    auto entry = [](const json& entries, const std::string& title) {
+        for (const auto& e : entries)
+            if (e.value("title", "") == title) return e;
+        return json::object();
+    };
+    ASSERT_TRUE(eventually([&] { return !menu().empty(); }));
+    json shown = menu();
+    EXPECT_EQ(entry(shown, "Show/hide keyboard").value("enabled", false), true);
+    EXPECT_EQ(entry(shown, "Standard keyboard").value("state", -1), 1);
+    EXPECT_EQ(entry(shown, "Function keys").value("state", -1), 0);
+    json rotations = entry(shown, "Rotate screen").value("submenu", json::array());
+    EXPECT_EQ(entry(rotations, "90°").value("title", ""), "90°");
+    EXPECT_EQ(shown.back().value("title", ""), "Quit");
+
+    run({"click", "--title", "Function keys"});
+    EXPECT_TRUE(eventually([&] { return entry(menu(), "Function keys").value("state", -1) == 1; }));
+    EXPECT_EQ(entry(menu(), "Standard keyboard").value("state", -1), 0);
+}
+
 TEST_F(RunningAgent, TheRotationItemsTurnTheDisplay) {
     const std::pair<std::string, double> steps[] = {
         {"90°", 90}, {"180°", 180}, {"Rotate clockwise", 90}, {"Rotate counter-clockwise", 180},

@@ -72,6 +72,59 @@ TEST_F(Windows, OneKeyWindowAtATimeAndOnlyWindowsThatCanBecomeKey) {
     EXPECT_EQ(NSApplication::sharedApplication()->keyWindow(), other.get());
 }
 
+// A keyboard-like panel: borderless apart from its resizable edges, yet able to become key.
+class KeyablePanel : public NSPanel {
+public:
+    using NSPanel::NSPanel;
+    bool canBecomeKeyWindow() const override { return true; }
+};
+
+TEST_F(Windows, TheSnapshotSaysHowTheDesktopShouldTreatTheWindow) {
+    struct Case {
+        const char* name;
+        unsigned long styleMask;
+        long level;
+        unsigned long collection;
+        bool takesFocus;
+        bool everySpace;
+    } cases[] = {
+        {"titled window", NSTitledWindowMask | NSClosableWindowMask, NSNormalWindowLevel, 0, true, false},
+        {"non-activating titled panel", NSTitledWindowMask | NSNonactivatingPanelMask, NSFloatingWindowLevel, 0, false, false},
+        {"borderless panel at the top", NSResizableWindowMask, NSScreenSaverWindowLevel, 0, false, true},
+        {"one that joins every space", NSTitledWindowMask, NSNormalWindowLevel, NSWindowCollectionBehaviorCanJoinAllSpaces,
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<KeyablePanel>(NSMakeRect(0, 0, 90, 39), c.styleMask, NSBackingStoreBuffered, false);
+        window->setLevel(c.level);
+        window->setCollectionBehavior(c.collection);
+        WindowSnapshot shown = window->snapshot();
+        EXPECT_TRUE(shown.canBecomeKey);
+        EXPECT_EQ(shown.styleMask, c.styleMask);
+        EXPECT_EQ(shown.takesInputFocus(), c.takesFocus);
+        EXPECT_EQ(shown.onEverySpace, c.everySpace);
+    }
+}
+
+TEST_F(Windows, ABehaviourChangeIsToldOnceWithTheNewBehaviour) {
+    auto panel = makePanel();
+    panel->setOpaque(false);
+    panel->setOpaque(false);
+    panel->setMovableByWindowBackground(true);
+    panel->setAspectRatio({3.0, 1.3});
+    panel->setMinSize({450, 200});
+    panel->setStyleMask(NSResizableWindowMask | NSNonactivatingPanelMask);
+    using C = WindowChange;
+    EXPECT_EQ(changeKinds(), (std::vector<C>{C::Behaviour, C::Behaviour, C::Behaviour, C::Behaviour, C::Behaviour}));
+    const WindowSnapshot& last = server->changes.back().first;
+    EXPECT_FALSE(last.opaque);
+    EXPECT_TRUE(last.movableByBackground);
+    EXPECT_EQ(last.aspectRatio, (NSSize{3.0, 1.3}));
+    EXPECT_EQ(last.minSize, (NSSize{450, 200}));
+    EXPECT_EQ(last.styleMask, NSResizableWindowMask | NSNonactivatingPanelMask);
+}
+
 TEST_F(Windows, ConstraintsShapeTheUsersResizeButNeverAFrameSetFromCode) {
     auto panel = makePanel();
     panel->setAspectRatio({3.0, 1.3});

@@ -119,3 +119,51 @@ TEST(HIDPost, AFailingServiceFailsAsThePlatformWould) {
     EXPECT_EQ(IOHIDPostEvent(connect, NX_KEYDOWN, {}, &data, kNXEventDataVersion, 0, 1), kIOReturnNotPermitted);
     EXPECT_EQ(vm.hid().posts().back().status, kIOReturnNotPermitted);
 }
+
+// A backend that only counts what it is asked to inject, and otherwise is the machine.
+class CountingInjector : public IOKitBackend {
+public:
+    CountingInjector() : machine_(IOKitBackend::current()) { IOKitBackend::install(this); }
+    ~CountingInjector() override { IOKitBackend::install(nullptr); }
+    std::vector<PostedHIDEvent> injected;
+
+    kern_return_t masterPortStatus() override { return machine_.masterPortStatus(); }
+    kern_return_t services(std::vector<IOServiceRecord>& out) override { return machine_.services(out); }
+    IOReturn open(const IOServiceRecord& service, uint32_t type) override { return machine_.open(service, type); }
+    IOReturn post(const PostedHIDEvent& event) override {
+        injected.push_back(event);
+        return kIOReturnSuccess;
+    }
+    IOReturn requestProbe(const IOServiceRecord& s, uint32_t options) override { return machine_.requestProbe(s, options); }
+    IOReturn displayParameter(const IOServiceRecord& s, std::string_view name, float* value) override {
+        return machine_.displayParameter(s, name, value);
+    }
+    IOReturn setDisplayParameter(const IOServiceRecord& s, std::string_view name, float value) override {
+        return machine_.setDisplayParameter(s, name, value);
+    }
+    void setServicesChangedHandler(ServicesChanged handler) override { machine_.setServicesChangedHandler(handler); }
+
+private:
+    IOKitBackend& machine_;
+};
+
+TEST(HIDPost, OnlyPostsOnAnOpenConnectionReachTheInjectorAndTheMachineObservesThemAll) {
+    VirtualMachine& vm = VirtualMachine::shared();
+    vm.hid().clearPosts();
+    CountingInjector injector;
+    io_connect_t connect = 0;
+    ASSERT_EQ(openHIDSystem(&connect), KERN_SUCCESS);
+    NXEventData data{};
+    EXPECT_EQ(IOHIDPostEvent(connect, NX_KEYDOWN, {}, &data, kNXEventDataVersion, 0, 1), kIOReturnSuccess);
+    IOServiceClose(connect);
+    EXPECT_EQ(IOHIDPostEvent(connect, NX_KEYUP, {}, &data, kNXEventDataVersion, 0, 1), MACH_SEND_INVALID_DEST);
+    EXPECT_EQ(IOHIDPostEvent(0, NX_KEYUP, {}, &data, kNXEventDataVersion, 0, 1), MACH_SEND_INVALID_DEST);
+
+    ASSERT_EQ(injector.injected.size(), 1u);
+    EXPECT_EQ(injector.injected[0].type, NX_KEYDOWN);
+    auto observed = vm.hid().posts();
+    ASSERT_EQ(observed.size(), 3u);
+    EXPECT_EQ(observed[0].status, kIOReturnSuccess);
+    EXPECT_EQ(observed[1].status, MACH_SEND_INVALID_DEST);
+    EXPECT_EQ(observed[2].status, MACH_SEND_INVALID_DEST);
+}

@@ -1,0 +1,30 @@
+// The programs choose their backend before anything else: a name that no backend answers to is one
+// line on standard error naming it and the backends built, and exit status 2.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAgent = std::string(QUORVA_BUILD_DIR) + "/Clavora.app/Contents/MacOS/Clavora";
+
+TEST(BackendChoice, AnUnknownBackendStopsEveryProgramAtOnce) {
+    TempDir home;
+    ScopedEnv config("XDG_CONFIG_HOME", home.file("config"));
+    ScopedEnv backend("QUORVA_BACKEND", "nonsense");
+    const std::vector<std::vector<std::string>> commands{{kAgent, "--nodelay"}, {programPath("quorva-settings")}};
+    for (const auto& command : commands) {
+        ProgramResult result = runProgram(command);
+        EXPECT_EQ(result.status, 2) << command[0];
+        EXPECT_NE(result.err.find("\"nonsense\""), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("virtual"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+}  // namespace
