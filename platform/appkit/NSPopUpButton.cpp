@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-NSPopUpButton::NSPopUpButton() : menu_(std::make_shared<NSMenu>()) { buttonCell()->setAlignment(NSTextAlignmentNatural); }
+NSPopUpButton::NSPopUpButton() : menu_(std::make_shared<NSMenu>()) {
+    buttonCell()->setAlignment(NSTextAlignmentNatural);  // the title starts at the left, as a menu item's
+}
 
 void NSPopUpButton::registerClass() { ClassBuilder<NSPopUpButton>("NSPopUpButton", "NSButton"); }
 
@@ -54,7 +56,8 @@ void NSPopUpButton::drawRect(NSRect) {
     if (cell->isBordered()) cell->drawBezelWithFrame(b, this);
     NSRect indicator = indicatorRect();
     constexpr double kTitleInset = 8;
-    NSRect title{{b.origin.x + kTitleInset, b.origin.y}, {std::max(0.0, indicator.origin.x - b.origin.x - kTitleInset), b.size.height}};
+    NSRect title{{b.origin.x + kTitleInset, b.origin.y},
+                 {std::max(0.0, indicator.origin.x - b.origin.x - kTitleInset), b.size.height}};
     cell->drawInteriorWithFrame(title, this);
     // Two small triangles, one pointing up above one pointing down, centred in the strip.
     NSPoint centre{NSMidX(indicator) - 2, NSMidY(indicator)};
@@ -67,6 +70,7 @@ void NSPopUpButton::drawRect(NSRect) {
         arrows->lineToPoint({centre.x, base + direction * kHeight});
         arrows->closePath();
     }
-    NSColor::colorWithCalibratedWhite(isEnabled() ? NSButtonCell::kMarkWhite : NSButtonCell::kDisabledMarkWhite, 1)->setFill();
+    double grey = isEnabled() ? NSButtonCell::kMarkWhite : NSButtonCell::kDisabledMarkWhite;
+    NSColor::colorWithCalibratedWhite(grey, 1)->setFill();
     arrows->fill();
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Tabs, one selected at a time: a strip of tabs across the top, set in from the edges (one cell per
 // item, titled with its label; a click on a tab selects its item) and the selected item's view in
-// the rest. Selecting
-// another item (by index, by item or from the strip) tells the delegate afterwards
-// (tabView:didSelectTabViewItem:); indexes out of range select nothing. Main thread only.
+// the rest. Selecting another item (by index, by item or from the strip) tells the delegate
+// afterwards (tabView:didSelectTabViewItem:); indexes out of range select nothing. Main thread only.
 #include "platform/appkit/NSMatrix.h"
 #include "platform/appkit/NSTabViewItem.h"
 #include "platform/appkit/NSView.h"
