@@ -1,7 +1,5 @@
 #include "tools/quorva-vm-text/EventFollower.h"
 
-#include "platform/foundation/RunLoop.h"
-
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 EventFollower::~EventFollower() {
+    if (watchId_) RunLoop::main().removeWatch(*watchId_);
     if (file_ >= 0) close(file_);
     if (watch_ >= 0) close(watch_);
 }
@@ -23,9 +22,9 @@ bool EventFollower::start(const std::string& path, Callback callback, std::strin
         return false;
     }
     lseek(file_, 0, SEEK_END);
-    RunLoop::main().watchReadable(watch_, [this] {
+    watchId_ = RunLoop::main().watchReadable(watch_, [this] {
         alignas(inotify_event) char buffer[4096];
-        while (read(watch_, buffer, sizeof buffer) > 0) {
+        while (read(watch_, buffer, sizeof buffer) > 0) {  // each notice only says the file grew
         }
         readAppended();
     });

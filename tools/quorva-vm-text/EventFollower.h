@@ -3,9 +3,12 @@
 // file's end as it is at the start, each whole line appended later reaches the callback as a JSON
 // object, on the main run loop. Lines that are no JSON object are skipped; a line still being
 // written waits until it is whole.
+#include "platform/foundation/RunLoop.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class EventFollower {
@@ -29,5 +32,6 @@ private:
     Callback callback_;
     int file_ = -1;
     int watch_ = -1;  // inotify
+    std::optional<RunLoop::WatchId> watchId_;
     std::string partialLine_;
 };

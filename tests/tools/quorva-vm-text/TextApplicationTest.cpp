@@ -100,8 +100,9 @@ protected:
 };
 
 TEST_F(TextApplication, ShowsWhatTheKeysTypeOnTheUSLayout) {
-    EXPECT_EQ(vm({"status"}).out.find("\"front\": \"quorva-vm-text\"") != std::string::npos, true)
-        << "the application comes to the front when it starts";
+    json status = json::parse(vm({"status"}).out, nullptr, false);
+    ASSERT_TRUE(status.is_object());
+    EXPECT_EQ(status.value("front", ""), kApp) << "the application comes to the front when it starts";
     struct Step {
         const char* what;
         std::vector<Post> posts;
@@ -144,6 +145,13 @@ TEST_F(TextApplication, TypesOnlyWhileInFrontAndSkipsLinesThatAreNoEvents) {
     post(tap(16));  // y
     EXPECT_EQ(shownOnce("y"), "y");
     EXPECT_TRUE(app->isRunning());
+}
+
+TEST(TextApplicationAlone, WithoutAMachineSaysSoInALine) {
+    ScopedEnv noMachine{"QUORVA_VM_DIR", ""};
+    auto result = runProgram({programPath(kApp)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorva-vm-text: no virtual machine: set QUORVA_VM_DIR\n");
 }
 
 }  // namespace
