@@ -9,6 +9,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/ControlServer.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/virtual/SettingsPaneRequest.h"
 #include "platform/virtual/VirtualMachine.h"
 
@@ -19,6 +20,20 @@
 #include <string>
 
 namespace {
+
+constexpr ProgramHelp kHelp{"quorva-settings", R"(Usage: quorva-settings [--pane IDENTIFIER | --pane PATH/X.prefPane]
+
+The settings application: shows one preference pane at a time in its window, the first one found
+when no pane is named. Panes are found where the software is installed (PREFIX/lib/quorva, or
+the build folder of a build) and in ${XDG_DATA_HOME:-~/.local/share}/quorva/panes. One host runs per session: a second launch hands its
+pane to the running host, which comes to the front showing it, and ends.
+
+Options:
+  --pane ID    show the pane with that bundle identifier (com.quorva.Quorva-System), or the
+               X.prefPane bundle at that path
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
 
 // The pane a launch without --pane opens on: the first one found.
 std::string firstPane() {
@@ -53,13 +68,13 @@ void serveShowPane() {
 
 int main(int argc, char** argv) {
     NSProcessInfo::setArguments(argc, argv);
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
     std::string pane;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--pane") == 0 && i + 1 < argc) {
             pane = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: quorva-settings [--pane IDENTIFIER | --pane PATH]\n");
-            return 2;
+            return usageError(kHelp);
         }
     }
 

@@ -1,9 +1,9 @@
 #include "platform/virtual/SettingsPaneRequest.h"
 
-#include "platform/appkit/PreferencePaneHost.h"
 #include "platform/foundation/NSTask.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
+#include "platform/foundation/ProductLayout.h"
 #include "platform/virtual/MachineLog.h"
 #include "platform/virtual/VirtualMachine.h"
 
@@ -63,7 +63,7 @@ std::string settingsHostSessionDirectory() {
 std::string settingsHostSocketPath() { return settingsHostSessionDirectory() + "/quorva-settings.sock"; }
 
 std::string settingsHostProgramPath() {
-    std::string inTree = PreferencePaneHost::platformTree() + "/bin/" + kSettingsHostProcessName;
+    std::string inTree = productLayout().programs + "/" + kSettingsHostProcessName;
     if (access(inTree.c_str(), X_OK) == 0) return inTree;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "";

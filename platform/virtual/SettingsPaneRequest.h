@@ -26,8 +26,8 @@ inline constexpr const char* kShowPaneCommand = "showPane";
 
 std::string settingsHostSessionDirectory();
 std::string settingsHostSocketPath();
-// The host program: bin/quorva-settings of the tree that holds the platform library, else the one
-// on PATH.
+// The host program: quorva-settings among the programs of the tree that holds the platform library
+// (ProductLayout.h), else the one on PATH.
 std::string settingsHostProgramPath();
 
 // Asks the running host to show the pane, retrying in real time while no host answers yet, until the
