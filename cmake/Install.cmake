@@ -18,8 +18,9 @@ set(QUORVA_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${QUORVA_MAN_DIR})
 set(QUORVA_SHARED_LIBRARY_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-# quorva_install_man_page(<name.1> <component> SOURCE <file> | COMMAND <writes QUORVA_MAN_DIR/name.1> DEPENDS
-# <...>): the page, compressed, into share/man/man1.
+# quorva_install_man_page(<name.1> <component> SOURCE <file> | COMMAND <...> DEPENDS <...>): the page,
+# copied from the file or written into QUORVA_MAN_DIR/<name.1> by the command, compressed, into
+# share/man/man1.
 function(quorva_install_man_page name component)
   cmake_parse_arguments(PARSE_ARGV 2 page "" "SOURCE" "COMMAND;DEPENDS")
   set(written ${QUORVA_MAN_DIR}/${name})
@@ -77,7 +78,7 @@ function(quorva_install_configured template folder)
     COMPONENT quorva)
 endfunction()
 
-# --- the files beside the programs, the bundles and the platform library, which their build files install
+# --- the rest; the programs, the bundles and the platform library are installed where they are built
 quorva_install_configured(${CMAKE_SOURCE_DIR}/resources/autostart/clavora.desktop sysconf/xdg/autostart)
 quorva_install_configured(${CMAKE_SOURCE_DIR}/resources/systemd/clavora.service lib/systemd/user)
 quorva_install_configured(${CMAKE_SOURCE_DIR}/resources/applications/quorva-settings.desktop share/applications)
@@ -92,4 +93,5 @@ add_custom_command(OUTPUT ${docs}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
   VERBATIM)
 add_custom_target(quorva-changelog ALL DEPENDS ${docs}/changelog.gz)
-install(FILES ${docs}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/quorva COMPONENT quorva)
+install(FILES ${docs}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION share/doc/quorva COMPONENT quorva)

@@ -5,8 +5,6 @@
 # platform library is private (lib/quorva/lib), so the linker cache needs no refresh.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorva)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Quorva")
 set(CPACK_PACKAGE_CONTACT "Quorva developers <packages@quorva.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "on-screen keyboard and settings for the Quorva pen tablet")
 set(CPACK_PACKAGE_DESCRIPTION "\
@@ -22,9 +20,8 @@ settings; it starts at login.
 The settings application, quorva-settings, shows the Quorva-System pane:
 key repeat, delay and transparency of the keyboard, the display orientation,
 the SSD and TRIM status and the brightness floor.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The install rules write the prefix into the autostart entry, the user unit and the desktop entry,
-# and put the autostart entry under /etc: they run for the real prefix, into a staging DESTDIR.
+# and put the autostart entry under /etc: they run for the real prefix, /usr, into a staging DESTDIR.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};quorva;/")
