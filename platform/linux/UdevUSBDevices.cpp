@@ -60,9 +60,14 @@ UdevUSBDevices::~UdevUSBDevices() {
 }
 
 std::vector<IOServiceRecord> UdevUSBDevices::services() {
-    std::lock_guard lock(mutex_);
-    if (!monitor_) resynchroniseLocked();
     std::vector<IOServiceRecord> out;
+    std::lock_guard lock(mutex_);
+    // The list as udev has it now, not as far as the monitor's events have been served: a device
+    // that came just before is present (its event then finds it known), and what changed is
+    // announced as it would have been.
+    Changes changes = resynchroniseLocked();
+    if (!changes.empty() && handler_)
+        RunLoop::main().perform([handler = handler_, changes] { handler(changes.added, changes.removed); });
     for (const auto& [path, service] : known_) out.push_back(service);
     std::sort(out.begin(), out.end(),
               [](const IOServiceRecord& a, const IOServiceRecord& b) { return a.registryID < b.registryID; });

@@ -3,8 +3,8 @@
 // "idVendor" and "idProduct" that USB matching asks for, and their arrivals and departures from
 // udev's monitor, whose descriptor the main run loop serves (no polling). A device is remembered
 // by its sysfs path: a departing device no longer reports its ids, so its departure is told from
-// what it was when it came. A device that comes back is a new service. Without udev (or with a
-// monitor that cannot be made) the list is read afresh at each call and nothing is announced.
+// what it was when it came. A device that comes back is a new service. The list is read afresh
+// at each call; without udev's monitor only what such a reading finds is announced.
 // Thread-safe; the handler runs on the main thread.
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOKitBackend.h"
@@ -31,9 +31,10 @@ public:
     UdevUSBDevices(const UdevUSBDevices&) = delete;
     UdevUSBDevices& operator=(const UdevUSBDevices&) = delete;
 
-    // The devices present, in the order they came.
+    // The devices present now, in the order they came.
     std::vector<IOServiceRecord> services();
-    // Called with the devices that came and went, each change once.
+    // Called with the devices that came and went, each change once, as the monitor or a reading of
+    // the list finds them.
     void setChangedHandler(IOKitBackend::ServicesChanged handler);
 
 private:
@@ -41,8 +42,7 @@ private:
         std::vector<IOServiceRecord> added, removed;
         bool empty() const { return added.empty() && removed.empty(); }
     };
-    // Enumerates udev's USB devices and brings the remembered ones in line (main thread or
-    // construction; the lock held).
+    // Enumerates udev's USB devices and brings the remembered ones in line; the lock held.
     Changes resynchroniseLocked();
     std::optional<IOServiceRecord> describeLocked(udev_device* device);
     void serveMonitor();  // main thread: the monitor's descriptor is readable
