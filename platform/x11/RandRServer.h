@@ -2,9 +2,11 @@
 // What the displays ask of the X server: the screen's active outputs (RandR) with their modes,
 // places and rotations, a CRTC's rotation, and the pen and touch input devices (XInput2) with
 // their Coordinate Transformation Matrix. XcbRandR speaks it over xcb; tests put a fake in its
-// place, since no headless server rotates. Thread-safe.
+// place, since no headless server rotates. Thread-safe, except the handler: it runs on the main
+// thread.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     virtual ~RandRServer() = default;
 
     virtual std::vector<RandROutput> outputs() = 0;
+    // Called when the server says its screen changed (its outputs, modes, places or rotations).
+    virtual void setScreenChangedHandler(std::function<void()> handler) = 0;
     // RRSetCrtcConfig of the output's CRTC with its mode, place and outputs and this rotation:
     // true when the server carried it out.
     virtual bool setRotation(const RandROutput& output, uint16_t rotation) = 0;

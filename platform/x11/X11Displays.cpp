@@ -51,9 +51,10 @@ const DisplayDescription* find(const std::vector<DisplayDescription>& displays, 
 
 }  // namespace
 
-X11Displays::X11Displays(RandRServer& server) : server_(server) {
+X11Displays::X11Displays(RandRServer& server, double scale) : server_(server), scale_(scale > 0 ? scale : 1) {
     outputs_ = server_.outputs();
     presented_ = describe(outputs_);
+    server_.setScreenChangedHandler([this] { screenChanged(); });
 }
 
 std::vector<DisplayDescription> X11Displays::describe(const std::vector<RandROutput>& outputs) const {
@@ -68,7 +69,8 @@ std::vector<DisplayDescription> X11Displays::describe(const std::vector<RandROut
         d.rotation = degreesOf(o.rotation);
         bool quarter = d.rotation == 90 || d.rotation == 270;
         double width = quarter ? o.modeHeight : o.modeWidth, height = quarter ? o.modeWidth : o.modeHeight;
-        d.bounds = CGRectMake(o.x - ordered.front().x, o.y - ordered.front().y, width, height);
+        d.bounds = CGRectMake((o.x - ordered.front().x) / scale_, (o.y - ordered.front().y) / scale_, width / scale_,
+                              height / scale_);
         d.framebufferID = kFramebufferRegistryBase + o.output;
         out.push_back(d);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The displays of an X server as the display services present them: RandR's active outputs, the
-// built-in panel (eDP, LVDS, DSI) first and main, the others in the server's order; modes, bounds
-// in the global space (origin at the main display's top left) and rotation in degrees clockwise.
+// built-in panel (eDP, LVDS, DSI) first and main, the others in the server's order; modes (in
+// pixels), bounds in the global space (in points at the session's scale, origin at the main
+// display's top left) and rotation in degrees clockwise.
 // A framebuffer's transform request becomes the rotation of its output's CRTC; a server that
 // refuses it (Xvfb does) changes nothing and the request answers kIOReturnUnsupported. When the
 // server's screen changes, every display that took part hears before and after on the main
@@ -20,7 +21,8 @@ public:
     // Registry identities of framebuffer services: this plus the output's id.
     static constexpr uint64_t kFramebufferRegistryBase = 0x200000000;
 
-    explicit X11Displays(RandRServer& server);
+    // Follows the server's screen changes from now on.
+    X11Displays(RandRServer& server, double scale);
 
     std::vector<DisplayDescription> displays() override;
     CGError displayListStatus() override { return kCGErrorSuccess; }
@@ -40,6 +42,7 @@ private:
     void penFollows(const DisplayDescription& main, const std::vector<DisplayDescription>& all);
 
     RandRServer& server_;
+    double scale_;
     std::mutex mutex_;
     std::vector<RandROutput> outputs_;              // as last presented
     std::vector<DisplayDescription> presented_;

@@ -9,12 +9,14 @@
 #include "platform/appkit/NSMenuItem.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NibLoader.h"
+#include "platform/backend/BackendRegistry.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -76,6 +78,11 @@ public:
 }  // namespace
 
 int main() {
+    std::string backendError;
+    if (!BackendRegistry::start("virtual", &backendError)) {  // a process of the virtual machine, whatever DISPLAY says
+        std::fprintf(stderr, "quorva-vm-app: %s\n", backendError.c_str());
+        return 2;
+    }
     ClassBuilder<SampleOwner>("SampleOwner", "NSObject").outlet("window", &SampleOwner::window).action("act:", &SampleOwner::act);
     ClassBuilder<SampleOutlets>("SampleOutlets", "NSObject").outlet("levelSlider", &SampleOutlets::levelSlider);
     auto owner = std::make_shared<SampleOwner>();

@@ -28,7 +28,10 @@ public:
     std::map<int, TransformationMatrix> matrices;
     std::set<int> ignoring;  // devices whose matrix does not take
 
+    std::function<void()> changed;  // the server's screen-change notification
+
     std::vector<RandROutput> outputs() override { return now; }
+    void setScreenChangedHandler(std::function<void()> handler) override { changed = std::move(handler); }
     bool setRotation(const RandROutput& output, uint16_t rotation) override {
         rotations.emplace_back(output.output, rotation);
         if (refuses) return false;
@@ -83,7 +86,7 @@ protected:
 }  // namespace
 
 TEST_F(RandRDisplays, TheBuiltInPanelIsTheMainDisplayAndTheOthersFollowInTheirPlaces) {
-    X11Displays displays(fake);
+    X11Displays displays(fake, 1);
     auto all = displays.displays();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].id, kPanel.output);
@@ -97,7 +100,7 @@ TEST_F(RandRDisplays, TheBuiltInPanelIsTheMainDisplayAndTheOthersFollowInTheirPl
 }
 
 TEST_F(RandRDisplays, ARotationThatTakesIsReportedBeforeAndAfterAndThePenAndWindowsFollow) {
-    X11Displays displays(fake);
+    X11Displays displays(fake, 1);
     std::vector<std::pair<CGDirectDisplayID, CGDisplayChangeSummaryFlags>> calls;
     std::vector<double> rotationsSeen;
     displays.setReconfigurationHandler([&](CGDirectDisplayID id, CGDisplayChangeSummaryFlags flags) {
@@ -113,7 +116,7 @@ TEST_F(RandRDisplays, ARotationThatTakesIsReportedBeforeAndAfterAndThePenAndWind
     EXPECT_EQ(fake.rotations, (std::vector<std::pair<uint32_t, uint16_t>>{{kPanel.output, kRandRRotate270}}));
     EXPECT_EQ(displays.displays()[0].rotation, 0) << "nothing changes before the server says so";
     fake.now[0].x = 800;  // the server moved the monitor along
-    displays.screenChanged();
+    fake.changed();
 
     using Call = std::pair<CGDirectDisplayID, CGDisplayChangeSummaryFlags>;
     const CGDisplayChangeSummaryFlags changed = kCGDisplaySetModeFlag | kCGDisplayDesktopShapeChangedFlag;
@@ -137,7 +140,7 @@ TEST_F(RandRDisplays, ARotationThatTakesIsReportedBeforeAndAfterAndThePenAndWind
 
     // A change the server reports that changes nothing reaches nobody.
     calls.clear();
-    displays.screenChanged();
+    fake.changed();
     EXPECT_TRUE(calls.empty());
 }
 
@@ -145,16 +148,16 @@ TEST_F(RandRDisplays, APenMatrixThatDoesNotTakeIsLoggedOnce) {
     TempDir dir;
     ScopedEnv log("QUORVA_LOG", dir.file("log"));
     fake.ignoring = {12};
-    X11Displays displays(fake);
+    X11Displays displays(fake, 1);
     displays.requestProbe(framebufferOf(displays, kPanel.output), 0x00600400);
-    displays.screenChanged();
+    fake.changed();
     std::string lines = readFile(dir.file("log"));
     EXPECT_EQ(lines, "4 the pen's transformation did not take on \"Tablet Pen eraser\"; it may not follow the rotated screen\n");
 }
 
 TEST_F(RandRDisplays, ARefusedOrUnknownRequestChangesNothing) {
     fake.refuses = true;
-    X11Displays displays(fake);
+    X11Displays displays(fake, 1);
     IOServiceRecord panel = framebufferOf(displays, kPanel.output);
     EXPECT_EQ(displays.requestProbe(panel, 0x00300400), kIOReturnUnsupported);
     EXPECT_EQ(displays.requestProbe(panel, 0x00700400), kIOReturnUnsupported) << "no rotation of the four";
@@ -169,23 +172,28 @@ TEST(XvfbDisplays, AreListedWithTheirSizeAndARotationIsRefusedWithoutAChange) {
     ChildProcess server({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     auto number = server.readLine(20);
     ASSERT_TRUE(number) << "Xvfb did not start";
-    xcb_connection_t* connection = xcb_connect((":" + *number).c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    XcbRandR randr(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
-    ASSERT_TRUE(randr.available());
-    randr.selectScreenChanges();
-    X11Displays displays(randr);
+    std::string error;
+    auto connection = X11Connection::open((":" + *number).c_str(), &error);
+    ASSERT_TRUE(connection) << error;
+    XcbRandR randr(*connection);
+    ASSERT_TRUE(randr.hasRandR());
+    // At twice the scale, the display's points are half its pixels.
+    X11Displays displays(randr, 2);
 
     auto all = displays.displays();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_TRUE(all[0].main);
-    EXPECT_EQ(all[0].bounds, CGRectMake(0, 0, 1280, 800));
+    EXPECT_EQ(all[0].bounds, CGRectMake(0, 0, 640, 400));
+    EXPECT_EQ(all[0].mode.width, 1280u);
     EXPECT_EQ(all[0].rotation, 0);
     for (const auto& pen : randr.penDevices()) ADD_FAILURE() << "no pen on Xvfb, yet " << pen.name;
 
+    int reconfigurations = 0;
+    displays.setReconfigurationHandler([&](CGDirectDisplayID, CGDisplayChangeSummaryFlags) { ++reconfigurations; });
     EXPECT_EQ(displays.requestProbe(framebufferService(all[0]), 0x00300400), kIOReturnUnsupported);
+    connection->flush();
+    RunLoop::main().runUntil([] { return false; }, 0.3);
     EXPECT_EQ(randr.outputs()[0].rotation, kRandRRotate0);
-    displays.screenChanged();
     EXPECT_EQ(displays.displays()[0].rotation, 0);
-    xcb_disconnect(connection);
+    EXPECT_EQ(reconfigurations, 0);
 }
