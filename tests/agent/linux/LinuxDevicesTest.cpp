@@ -7,6 +7,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/linux/LinuxIOKit.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/corefoundation/CFPreferences.h"
 #include "platform/virtual/MachineBackends.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "shared/settings/Quorprefs.h"
@@ -93,4 +95,36 @@ TEST_F(LinuxDevices, TheBrightnessFloorReadsThePanelsBacklight) {
     EXPECT_FLOAT_EQ(AppDelegate::currentBrightness(), 0.005f);
     bed.setAttribute(panel, "brightness", "500");
     EXPECT_FLOAT_EQ(AppDelegate::currentBrightness(), 0.5f);
+}
+
+// The watchdog's restart on Linux stops the user's tablet helper and starts it again.
+TEST(LinuxTabletDriver, ARestartForceQuitsTheHelperAndLaunchesItAgain) {
+    TempDir home, helpers;
+    ScopedEnv config("XDG_CONFIG_HOME", home.path());
+    std::string helper = helpers.file("pen-helper");
+    std::filesystem::copy_file("/bin/sleep", helper);
+    CFPreferencesSetAppValue("TabletDriverPrograms",
+                             Value(Value::Dictionary{{"PenTabletDriver", Value(Value::Array{Value(helper), Value("60")})}}),
+                             quorprefs::kDomain);
+    CFPreferencesAppSynchronize(quorprefs::kDomain);
+    LinuxWorkspace workspace;
+    WorkspaceBackend::install(&workspace);
+    auto helperPids = [&] {
+        std::vector<int32_t> pids;
+        for (const auto& p : workspace.runningApplications())
+            if (p.name == "PenTabletDriver" && p.path.ends_with("/PenTabletDriver")) pids.push_back(p.pid);
+        return pids;
+    };
+
+    auto first = workspace.launch(kTablet + "PenTabletDriver.app", nullptr);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return helperPids() == std::vector<int32_t>{*first}; }, 5));
+
+    WacomDriverHelper::sharedHelper()->restartDrivers(nullptr);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return helperPids().empty(); }, 5)) << "force-quit";
+    Clock::shared().advance(0.25);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { auto now = helperPids(); return now.size() == 1 && now[0] != *first; }, 5))
+        << "launched again";
+    for (int32_t pid : helperPids()) workspace.terminate(pid, true);
+    WorkspaceBackend::install(nullptr);
 }
