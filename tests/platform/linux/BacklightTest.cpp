@@ -3,7 +3,7 @@
 #include "platform/linux/Backlight.h"
 
 #include "tests/platform/linux/FakeLogind.h"
-#include "tests/support/PrivateSystemBus.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UdevTestbed.h"
 
@@ -101,7 +101,7 @@ TEST_F(StandInBacklights, BrightnessReadsAsAFractionAndBadFilesAsAnError) {
 
 TEST_F(StandInBacklights, SettingGoesThroughLogindElseTheBrightnessFile) {
     add({"intel_backlight", "raw", "5", "1000", "card0-eDP-1"});
-    PrivateSystemBus bus;
+    PrivateBus bus(PrivateBus::System);
     {
         FakeLogind logind(bus.address());
         EXPECT_EQ(Backlight::setBrightness(0.3f), kIOReturnSuccess);
