@@ -2,6 +2,7 @@
 
 #include "platform/appkit/NSApplication.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOGraphics.h"
 #include "platform/system/SystemLog.h"
 #include "platform/system/asl.h"
@@ -135,8 +136,12 @@ void X11Displays::screenChanged() {
     }
     if (handler)
         for (const auto& [id, flags] : changes) handler(id, flags);
-    NSNotificationCenter::defaultCenter()->postNotificationName(NSApplicationDidChangeScreenParametersNotification,
-                                                               nullptr);
+    // After the rest of the events read with this one: the root window's new size among them, which
+    // the window server's screen (where windows are fitted) follows.
+    RunLoop::main().perform([] {
+        NSNotificationCenter::defaultCenter()->postNotificationName(NSApplicationDidChangeScreenParametersNotification,
+                                                                   nullptr);
+    });
     if (after.empty()) return;
     const DisplayDescription* oldMain = before.empty() ? nullptr : &before.front();
     if (!oldMain || oldMain->id != after.front().id || oldMain->rotation != after.front().rotation ||

@@ -135,6 +135,7 @@ TEST_F(RandRDisplays, ARotationThatTakesIsReportedBeforeAndAfterAndThePenAndWind
     EXPECT_FLOAT_EQ(expected[5], 1);
     for (int pen : {11, 12}) EXPECT_EQ(fake.matrices.at(pen), expected) << pen;
 
+    RunLoop::main().runUntil([&] { return panel->frame().size.width < 1000; }, 2);
     EXPECT_EQ(panel->frame(), NSMakeRect(0, 20, 800, 312)) << "shrunk with its aspect ratio into the turned screen";
     WindowServer::install(nullptr);
 
