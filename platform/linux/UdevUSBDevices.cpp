@@ -46,7 +46,9 @@ UdevUSBDevices::UdevUSBDevices() {
         resynchroniseLocked();
     }
     if (!monitor_) return;
-    auto watch = [this] { watch_ = RunLoop::main().watchReadable(udev_monitor_get_fd(monitor_), [this] { serveMonitor(); }); };
+    auto watch = [this] {
+        watch_ = RunLoop::main().watchReadable(udev_monitor_get_fd(monitor_), [this] { serveMonitor(); });
+    };
     if (RunLoop::isMainThread())
         watch();
     else

@@ -7,9 +7,9 @@
 // refuses it (Xvfb does) changes nothing and the request answers kIOReturnUnsupported. When the
 // server's screen changes, every display that took part hears before and after on the main
 // thread, one NSApplicationDidChangeScreenParametersNotification follows (once the events read
-// with the change are served), and after a rotation
-// of the main display every pen, eraser and touch device gets the matrix that maps it onto that
-// display, read back and logged in one line if it did not take. Thread-safe.
+// with the change are served), and after a rotation of the main display every pen, eraser and
+// touch device gets the matrix that maps it onto that display, read back and logged in one line
+// if it did not take. Thread-safe.
 #include "platform/coregraphics/DisplayBackend.h"
 #include "platform/x11/RandRServer.h"
 

@@ -42,7 +42,8 @@ XcbRandR::XcbRandR(X11Connection& connection)
     xcb_connection_t* c = x_.xcb();
     if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id); randr && randr->present) {
         auto version = own(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 3), nullptr));
-        if (version && (version->major_version > 1 || version->minor_version >= 3)) randrEventBase_ = randr->first_event;
+        if (version && (version->major_version > 1 || version->minor_version >= 3))
+            randrEventBase_ = randr->first_event;
     }
     if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id); input && input->present) {
         auto version = own(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));

@@ -103,9 +103,8 @@ TEST(LinuxTabletDriver, ARestartForceQuitsTheHelperAndLaunchesItAgain) {
     ScopedEnv config("XDG_CONFIG_HOME", home.path());
     std::string helper = helpers.file("pen-helper");
     std::filesystem::copy_file("/bin/sleep", helper);
-    CFPreferencesSetAppValue("TabletDriverPrograms",
-                             Value(Value::Dictionary{{"PenTabletDriver", Value(Value::Array{Value(helper), Value("60")})}}),
-                             quorprefs::kDomain);
+    Value::Dictionary table{{"PenTabletDriver", Value(Value::Array{Value(helper), Value("60")})}};
+    CFPreferencesSetAppValue("TabletDriverPrograms", Value(table), quorprefs::kDomain);
     CFPreferencesAppSynchronize(quorprefs::kDomain);
     LinuxWorkspace workspace;
     WorkspaceBackend::install(&workspace);
@@ -123,8 +122,11 @@ TEST(LinuxTabletDriver, ARestartForceQuitsTheHelperAndLaunchesItAgain) {
     WacomDriverHelper::sharedHelper()->restartDrivers(nullptr);
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return helperPids().empty(); }, 5)) << "force-quit";
     Clock::shared().advance(0.25);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { auto now = helperPids(); return now.size() == 1 && now[0] != *first; }, 5))
-        << "launched again";
+    auto relaunched = [&] {
+        auto now = helperPids();
+        return now.size() == 1 && now[0] != *first;
+    };
+    EXPECT_TRUE(RunLoop::main().runUntil(relaunched, 5)) << "launched again";
     for (int32_t pid : helperPids()) workspace.terminate(pid, true);
     WorkspaceBackend::install(nullptr);
 }
