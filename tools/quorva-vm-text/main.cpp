@@ -11,6 +11,7 @@
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOHIDSystem.h"
 #include "platform/virtual/VirtualMachine.h"
@@ -87,7 +88,21 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int main() {
+constexpr ProgramHelp kHelp{"quorva-vm-text", R"(Usage: quorva-vm-text
+
+A small text application on the shared virtual machine of QUORVA_VM_DIR. It comes to the front when
+it starts and shows in its window "Text" what the keys posted to the machine while it is in front
+type, on the US layout; `quorva-vm read --outlet typedText --process quorva-vm-text` prints it. It
+prints {"event": "ready"} once its window shows, and {"event": "front", "front": true|false} when it
+comes to the front or leaves it.
+
+  --help       show this help and exit
+  --version    show the version and exit
+)"};
+
+int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc > 1) return usageError(kHelp);
     std::string backendError;
     if (!BackendRegistry::start("virtual", &backendError)) {  // a process of the virtual machine, whatever DISPLAY says
         std::fprintf(stderr, "quorva-vm-text: %s\n", backendError.c_str());
