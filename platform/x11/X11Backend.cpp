@@ -2,6 +2,7 @@
 
 #include "platform/appkit/StatusBarPresenter.h"
 #include "platform/linux/LinuxDisks.h"
+#include "platform/linux/LinuxIOKit.h"
 #include "platform/linux/LinuxScripts.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/system/SystemLog.h"
@@ -13,6 +14,7 @@
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/XTestInjector.h"
+#include "platform/x11/XcbRandR.h"
 
 #include <cstdio>
 
@@ -46,8 +48,10 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error) {
     backend->injector_ = XTestInjector::open(x, *backend->keymap_, error);
     if (!backend->injector_) return nullptr;
     backend->windows_ = std::make_unique<X11WindowServer>(x);
-    backend->displays_ = std::make_unique<X11Displays>(x, *backend->windows_);
-    backend->iokit_ = std::make_unique<X11IOKit>(*backend->injector_, *backend->displays_);
+    backend->randr_ = std::make_unique<XcbRandR>(x);
+    backend->displays_ = std::make_unique<X11Displays>(*backend->randr_, backend->windows_->scale());
+    backend->desktopIOKit_ = std::make_unique<X11IOKit>(*backend->injector_, *backend->displays_);
+    backend->iokit_ = std::make_unique<LinuxIOKit>(*backend->desktopIOKit_);
     backend->carbon_ = std::make_unique<X11Carbon>(x, *backend->keymap_);
     backend->workspace_ = std::make_unique<LinuxWorkspace>();
     backend->scripts_ = std::make_unique<LinuxScripts>();

@@ -9,6 +9,7 @@
 #include <string>
 
 class LinuxDisks;
+class LinuxIOKit;
 class LinuxScripts;
 class LinuxWorkspace;
 class X11Carbon;
@@ -18,6 +19,7 @@ class X11IOKit;
 class X11Keymap;
 class X11WindowServer;
 class XTestInjector;
+class XcbRandR;
 
 class X11Backend final : public Backend {
 public:
@@ -46,8 +48,10 @@ private:
     std::unique_ptr<X11Keymap> keymap_;
     std::unique_ptr<XTestInjector> injector_;
     std::unique_ptr<X11WindowServer> windows_;
+    std::unique_ptr<XcbRandR> randr_;
     std::unique_ptr<X11Displays> displays_;
-    std::unique_ptr<X11IOKit> iokit_;
+    std::unique_ptr<X11IOKit> desktopIOKit_;
+    std::unique_ptr<LinuxIOKit> iokit_;
     std::unique_ptr<X11Carbon> carbon_;
     std::unique_ptr<LinuxWorkspace> workspace_;
     std::unique_ptr<LinuxScripts> scripts_;
