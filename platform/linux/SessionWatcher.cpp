@@ -25,6 +25,11 @@ int onActiveChanged(sd_bus_message* signal, void* watcher, sd_bus_error*) {
     return 0;
 }
 
+int onScreenSaverSubscribed(sd_bus_message* reply, void* watcher, sd_bus_error*) {
+    static_cast<SessionWatcher*>(watcher)->screenSaverSubscribed(reply);
+    return 0;
+}
+
 int onLock(sd_bus_message* signal, void* watcher, sd_bus_error*) {
     static_cast<SessionWatcher*>(watcher)->lockSignal(signal, true);
     return 0;
@@ -66,10 +71,11 @@ void SessionWatcher::watchScreenSaver() {
         return;
     }
     sessionBus_->setLostHandler([] { desktopLog(kLogName, "lost the session bus; the screen saver is not followed"); });
+    sessionBus_->setLostHandler([] { desktopLog(kLogName, "lost the session bus; the screen saver is not followed"); });
     // Any sender and path: screen savers publish the interface under several names and paths.
     sd_bus_slot* slot = nullptr;
     sd_bus_match_signal_async(sessionBus_->get(), &slot, nullptr, nullptr, "org.freedesktop.ScreenSaver",
-                              "ActiveChanged", onActiveChanged, nullptr, this);
+                              "ActiveChanged", onActiveChanged, onScreenSaverSubscribed, this);
     slots_.push_back(slot);
     sessionBus_->flush();
 }
@@ -81,6 +87,8 @@ void SessionWatcher::watchLogind() {
         desktopLog(kLogName, "no system bus (" + error + "); screen lock and sleep are not followed");
         return;
     }
+    systemBus_->setLostHandler(
+        [] { desktopLog(kLogName, "lost the system bus; screen lock and sleep are not followed"); });
     systemBus_->setLostHandler(
         [] { desktopLog(kLogName, "lost the system bus; screen lock and sleep are not followed"); });
     // The matches go out before the session is asked for, so they hold by the time logind answers.
@@ -109,7 +117,6 @@ void SessionWatcher::askForSession() {
     sd_bus* bus = systemBus_->get();
     std::optional<std::string> id = sessionQueries_.front();
     sessionQueries_.erase(sessionQueries_.begin());
-    sessionQuery_ = sd_bus_slot_unref(sessionQuery_);
     if (id)
         sd_bus_call_method_async(bus, &sessionQuery_, kLogind, kLogindPath, kLogindManager, "GetSession", onSession,
                                  this, "s", id->c_str());
@@ -120,6 +127,7 @@ void SessionWatcher::askForSession() {
 }
 
 void SessionWatcher::sessionAnswered(sd_bus_message* reply) {
+    sessionQuery_ = sd_bus_slot_unref(sessionQuery_);
     const char* path = nullptr;
     if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "o", &path) > 0) {
         sessionPath_ = path;
@@ -136,6 +144,10 @@ void SessionWatcher::sessionAnswered(sd_bus_message* reply) {
         return;
     }
     desktopLog(kLogName, "logind knows no session of this process (" + why + "); screen lock is not followed");
+}
+
+void SessionWatcher::screenSaverSubscribed(sd_bus_message* reply) {
+    followsScreenSaver_ = !sd_bus_message_is_method_error(reply, nullptr);
 }
 
 void SessionWatcher::screenSaverActiveChanged(sd_bus_message* signal) {

@@ -29,11 +29,16 @@ public:
     SessionWatcher(const SessionWatcher&) = delete;
     SessionWatcher& operator=(const SessionWatcher&) = delete;
 
+    // The screen saver's signal is heard from now on (the bus confirmed the subscription).
+    bool followsScreenSaver() const { return followsScreenSaver_; }
     // The logind session followed, empty until it is found.
     const std::string& sessionPath() const { return sessionPath_; }
+    // Logind has not answered yet where this process's session is.
+    bool isAskingForSession() const { return sessionQuery_ != nullptr; }
 
     // Called by sd-bus.
     void screenSaverActiveChanged(sd_bus_message* signal);
+    void screenSaverSubscribed(sd_bus_message* reply);
     void lockSignal(sd_bus_message* signal, bool lock);
     void prepareForSleep(sd_bus_message* signal);
     void sessionAnswered(sd_bus_message* reply);
@@ -53,6 +58,7 @@ private:
     // GetSessionByPID.
     std::vector<std::optional<std::string>> sessionQueries_;
     std::string sessionPath_;
+    bool followsScreenSaver_ = false;
     // None until the first signal: a desktop that repeats a signal (on a second object path) is heard once.
     std::optional<bool> screenSaverActive_;
     std::optional<bool> locked_;

@@ -106,15 +106,17 @@ StatusNotifierItem::~StatusNotifierItem() {
 
 void StatusNotifierItem::registerWithWatcher() {
     registration_ = sd_bus_slot_unref(registration_);
+    if (registered_ == true) registered_.reset();
     sd_bus_call_method_async(bus_->get(), &registration_, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
                              "RegisterStatusNotifierItem", onRegistrationAnswered, this, "s", busName_.c_str());
     bus_->flush();
 }
 
 void StatusNotifierItem::registrationAnswered(sd_bus_message* reply) {
+    registration_ = sd_bus_slot_unref(registration_);
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     if (!error) {
-        said_ = false;
+        registered_ = true;
         return;
     }
     noWatcher(error->message ? error->message : error->name);
@@ -132,8 +134,10 @@ void StatusNotifierItem::watcherOwnerChanged(sd_bus_message* signal) {
 }
 
 void StatusNotifierItem::noWatcher(const std::string& why) {
-    if (said_) return;
-    said_ = true;
+    // One line each time the item is left without a watcher.
+    bool said = registered_ == false;
+    registered_ = false;
+    if (said) return;
     desktopLog("status item", "no StatusNotifierWatcher on the session bus (" + why +
                                   "); the status item shows once a tray starts");
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     // The item shows this from now on; the tray hears what changed.
     void update(const StatusItemSnapshot& item);
     const std::string& busName() const { return busName_; }
+    // True once a watcher took the item, false while there is none, nullopt while it is asked.
+    std::optional<bool> isRegistered() const { return registered_; }
 
     // One ARGB32 bitmap as the tray reads it: pixels in network byte order, not premultiplied.
     struct Pixmap {
@@ -64,5 +67,5 @@ private:
     sd_bus_slot* vtable_ = nullptr;
     sd_bus_slot* watcherMatch_ = nullptr;
     sd_bus_slot* registration_ = nullptr;
-    bool said_ = false;  // the log says there is no watcher
+    std::optional<bool> registered_;
 };

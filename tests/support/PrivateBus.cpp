@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-PrivateBus::PrivateBus() : address_("unix:path=" + dir_.file("bus")) {
+PrivateBus::PrivateBus(Kind kind) : address_("unix:path=" + dir_.file("bus")) {
     start();
-    env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address_);
+    env_ = std::make_unique<ScopedEnv>(kind == Kind::Session ? "DBUS_SESSION_BUS_ADDRESS" : "DBUS_SYSTEM_BUS_ADDRESS",
+                                       address_);
 }
 
 PrivateBus::~PrivateBus() {
