@@ -112,6 +112,8 @@ void RunLoop::perform(std::function<void()> function) {
     wake();
 }
 
+void RunLoop::addBeforeWaiting(std::function<bool()> observer) { beforeWaiting_.push_back(std::move(observer)); }
+
 void RunLoop::wake() {
     uint64_t one = 1;
     [[maybe_unused]] auto n = write(wakeFd_, &one, sizeof one);
@@ -223,6 +225,11 @@ bool RunLoop::runOnce(double realTimeoutSeconds) {
         double next = nextTimerFireTime();
         if (std::isfinite(next)) wait = std::min(wait, std::max(0.0, next - clock.now()));
     }
+    for (const auto& observer : beforeWaiting_)
+        if (observer()) {
+            ran = true;
+            wait = 0;
+        }
     {
         std::lock_guard lock(mutex_);
         if (!performs_.empty()) wait = 0;

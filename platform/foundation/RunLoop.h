@@ -39,6 +39,11 @@ public:
     // Runs the function on the main thread, in posting order. Thread-safe.
     void perform(std::function<void()> function);
 
+    // Called on the main thread at every pass before the loop waits for its descriptors, in the
+    // order added (a connection flushes what it buffered and serves events it has read already);
+    // answering true means it did work, and the pass then does not wait. For the process's life.
+    void addBeforeWaiting(std::function<bool()> observer);
+
     // Runs until stop() (NSApplication's run).
     void run();
     void stop();  // thread-safe
@@ -69,6 +74,7 @@ private:
     std::map<TimerId, std::shared_ptr<Timer>> timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
     std::vector<std::function<void()>> performs_;
+    std::vector<std::function<bool()>> beforeWaiting_;  // main thread only
     uint64_t nextId_ = 1;
     int wakeFd_ = -1;
     std::atomic<bool> stopRequested_{false};
