@@ -8,8 +8,8 @@
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -59,6 +59,15 @@ void addEntries(std::map<int32_t, DBusMenu::Node>& nodes, DBusMenu::Node& parent
         parent.children.push_back(id);
         nodes[id] = std::move(node);
     }
+}
+
+// The items by id, the root (0) holding the entries.
+std::map<int32_t, DBusMenu::Node> nodesOf(const std::vector<StatusMenuEntry>& entries) {
+    std::map<int32_t, DBusMenu::Node> nodes;
+    DBusMenu::Node root{{{"children-display", std::string("submenu")}}, {}};
+    addEntries(nodes, root, entries);
+    nodes[kRoot] = std::move(root);
+    return nodes;
 }
 
 // --- writing and reading messages -------------------------------------------------------------
@@ -200,20 +209,15 @@ const sd_bus_vtable kVtable[] = {
 
 }  // namespace
 
-DBusMenu::DBusMenu(MainLoopBus& bus, std::string path, uint32_t statusItem)
-    : bus_(bus), path_(std::move(path)), statusItem_(statusItem) {
-    nodes_[kRoot] = Node{{{"children-display", std::string("submenu")}}, {}};
+DBusMenu::DBusMenu(MainLoopBus& bus, std::string path, uint32_t statusItem, const std::vector<StatusMenuEntry>& entries)
+    : bus_(bus), path_(std::move(path)), statusItem_(statusItem), nodes_(nodesOf(entries)) {
     sd_bus_add_object_vtable(bus_.get(), &slot_, path_.c_str(), kInterface, kVtable, this);
 }
 
 DBusMenu::~DBusMenu() { sd_bus_slot_unref(slot_); }
 
 void DBusMenu::update(const std::vector<StatusMenuEntry>& entries) {
-    std::map<int32_t, Node> before = std::move(nodes_);
-    nodes_.clear();
-    Node root{before.at(kRoot).properties, {}};
-    addEntries(nodes_, root, entries);
-    nodes_[kRoot] = std::move(root);
+    std::map<int32_t, Node> before = std::exchange(nodes_, nodesOf(entries));
     if (nodes_ != before) announce(before);
 }
 

@@ -21,7 +21,7 @@ class DBusMenu {
 public:
     static constexpr const char* kInterface = "com.canonical.dbusmenu";
 
-    DBusMenu(MainLoopBus& bus, std::string path, uint32_t statusItem);
+    DBusMenu(MainLoopBus& bus, std::string path, uint32_t statusItem, const std::vector<StatusMenuEntry>& entries);
     ~DBusMenu();
     DBusMenu(const DBusMenu&) = delete;
     DBusMenu& operator=(const DBusMenu&) = delete;

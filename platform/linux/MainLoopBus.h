@@ -3,11 +3,11 @@
 // descriptor is a run-loop source, its callbacks (method handlers, signal matches, replies) run
 // there, and what is sent is written out before the call that sent it returns. Nothing on it waits
 // for a reply: callers use the asynchronous calls. Main thread only.
+#include "platform/foundation/RunLoop.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/RunLoop.h"
 
 struct sd_bus;
 

@@ -85,8 +85,7 @@ StatusNotifierItem::StatusNotifierItem(std::unique_ptr<MainLoopBus> bus, const S
       shown_(item),
       pixmaps_(pixmapsOf(item.image.get())) {
     sd_bus* connection = bus_->get();
-    menu_ = std::make_unique<DBusMenu>(*bus_, kMenuPath, item.identifier);
-    menu_->update(item.menu);
+    menu_ = std::make_unique<DBusMenu>(*bus_, kMenuPath, item.identifier, item.menu);
     sd_bus_add_object_vtable(connection, &vtable_, kItemPath, kInterface, kVtable, this);
     sd_bus_request_name_async(connection, nullptr, busName_.c_str(), 0, nullptr, nullptr);
     std::string match = std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
