@@ -1,10 +1,10 @@
 #include "platform/appkit/PreferencePaneSession.h"
 
 #include "platform/appkit/NSWorkspace.h"
-#include "platform/appkit/PreferencePaneHost.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
 #include "platform/foundation/NSTask.h"
+#include "platform/foundation/ProductLayout.h"
 #include "platform/system/ExecutableSearch.h"
 #include "platform/system/SystemLog.h"
 #include "platform/system/asl.h"
@@ -63,7 +63,7 @@ std::string PreferencePaneSession::directory() { return WorkspaceBackend::curren
 std::string PreferencePaneSession::socketPath() { return directory() + "/quorva-settings.sock"; }
 
 std::string PreferencePaneSession::hostProgramPath() {
-    std::string inTree = PreferencePaneHost::platformTree() + "/bin/" + kHostProcessName;
+    std::string inTree = productLayout().programs + "/" + kHostProcessName;
     if (access(inTree.c_str(), X_OK) == 0) return inTree;
     std::string onPath = findExecutable(kHostProcessName);
     return onPath.empty() ? kHostProcessName : onPath;
