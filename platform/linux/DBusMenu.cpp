@@ -147,15 +147,34 @@ int readIds(sd_bus_message* m, std::vector<int32_t>& out) {
     return r;
 }
 
-// A reply of id arrays (ai, ...).
-int replyWithIds(sd_bus_message* call, const std::vector<std::vector<int32_t>>& arrays) {
+// One event's id and name (isvu); its data and time mean nothing here.
+int readEvent(sd_bus_message* m, int32_t& id, const char*& eventId) {
+    uint32_t timestamp = 0;
+    int r = sd_bus_message_read(m, "is", &id, &eventId);
+    if (r >= 0) r = sd_bus_message_skip(m, "v");
+    if (r >= 0) r = sd_bus_message_read(m, "u", &timestamp);
+    return r;
+}
+
+// Answers the call with what `write` appends to the reply; the first failure's status, if any.
+template <class Write>
+int replyWith(sd_bus_message* call, Write write) {
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(call, &reply);
-    for (const auto& ids : arrays)
-        if (r >= 0) r = sd_bus_message_append_array(reply, 'i', ids.data(), ids.size() * sizeof(int32_t));
+    if (r >= 0) r = write(reply);
     if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
     sd_bus_message_unref(reply);
     return r;
+}
+
+// A reply of id arrays (ai, ...).
+int replyWithIds(sd_bus_message* call, const std::vector<std::vector<int32_t>>& arrays) {
+    return replyWith(call, [&](sd_bus_message* reply) {
+        int r = 0;
+        for (const auto& ids : arrays)
+            if (r >= 0) r = sd_bus_message_append_array(reply, 'i', ids.data(), ids.size() * sizeof(int32_t));
+        return r;
+    });
 }
 
 int unknownItem(sd_bus_message* call, int32_t id) {
@@ -163,11 +182,6 @@ int unknownItem(sd_bus_message* call, int32_t id) {
 }
 
 // --- the interface ----------------------------------------------------------------------------
-
-template <int (DBusMenu::*Method)(sd_bus_message*)>
-int dispatch(sd_bus_message* call, void* menu, sd_bus_error*) {
-    return (static_cast<DBusMenu*>(menu)->*Method)(call);
-}
 
 int versionProperty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "u", 3u);
@@ -189,14 +203,14 @@ int iconThemePathProperty(sd_bus*, const char*, const char*, const char*, sd_bus
 
 const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("GetLayout", "iias", "u(ia{sv}av)", dispatch<&DBusMenu::getLayout>, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("GetGroupProperties", "aias", "a(ia{sv})", dispatch<&DBusMenu::getGroupProperties>,
+    SD_BUS_METHOD("GetLayout", "iias", "u(ia{sv}av)", busCallback<&DBusMenu::getLayout>, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("GetGroupProperties", "aias", "a(ia{sv})", busCallback<&DBusMenu::getGroupProperties>,
                   SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("GetProperty", "is", "v", dispatch<&DBusMenu::getProperty>, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("Event", "isvu", "", dispatch<&DBusMenu::event>, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("EventGroup", "a(isvu)", "ai", dispatch<&DBusMenu::eventGroup>, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("AboutToShow", "i", "b", dispatch<&DBusMenu::aboutToShow>, SD_BUS_VTABLE_UNPRIVILEGED),
-    SD_BUS_METHOD("AboutToShowGroup", "ai", "aiai", dispatch<&DBusMenu::aboutToShowGroup>,
+    SD_BUS_METHOD("GetProperty", "is", "v", busCallback<&DBusMenu::getProperty>, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Event", "isvu", "", busCallback<&DBusMenu::event>, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("EventGroup", "a(isvu)", "ai", busCallback<&DBusMenu::eventGroup>, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("AboutToShow", "i", "b", busCallback<&DBusMenu::aboutToShow>, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("AboutToShowGroup", "ai", "aiai", busCallback<&DBusMenu::aboutToShowGroup>,
                   SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_SIGNAL("ItemsPropertiesUpdated", "a(ia{sv})a(ias)", 0),
     SD_BUS_SIGNAL("LayoutUpdated", "ui", 0),
@@ -278,13 +292,10 @@ int DBusMenu::getLayout(sd_bus_message* call) {
     if (r >= 0) r = readStrings(call, names);
     if (r < 0) return r;
     if (!nodes_.count(parent)) return unknownItem(call, parent);
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply);
-    if (r >= 0) r = sd_bus_message_append(reply, "u", revision_);
-    if (r >= 0) r = appendLayout(reply, nodes_, parent, depth, names);
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
-    return r;
+    return replyWith(call, [&](sd_bus_message* reply) {
+        int written = sd_bus_message_append(reply, "u", revision_);
+        return written >= 0 ? appendLayout(reply, nodes_, parent, depth, names) : written;
+    });
 }
 
 int DBusMenu::getGroupProperties(sd_bus_message* call) {
@@ -295,21 +306,18 @@ int DBusMenu::getGroupProperties(sd_bus_message* call) {
     if (r < 0) return r;
     if (ids.empty())  // every item
         for (const auto& [id, node] : nodes_) ids.push_back(id);
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply);
-    if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(ia{sv})");
-    for (int32_t id : ids) {
-        auto it = nodes_.find(id);
-        if (r < 0 || it == nodes_.end()) continue;
-        r = sd_bus_message_open_container(reply, 'r', "ia{sv}");
-        if (r >= 0) r = sd_bus_message_append(reply, "i", id);
-        if (r >= 0) r = appendProperties(reply, it->second.properties, names);
-        if (r >= 0) r = sd_bus_message_close_container(reply);
-    }
-    if (r >= 0) r = sd_bus_message_close_container(reply);
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
-    return r;
+    return replyWith(call, [&](sd_bus_message* reply) {
+        int written = sd_bus_message_open_container(reply, 'a', "(ia{sv})");
+        for (int32_t id : ids) {
+            auto it = nodes_.find(id);
+            if (written < 0 || it == nodes_.end()) continue;
+            written = sd_bus_message_open_container(reply, 'r', "ia{sv}");
+            if (written >= 0) written = sd_bus_message_append(reply, "i", id);
+            if (written >= 0) written = appendProperties(reply, it->second.properties, names);
+            if (written >= 0) written = sd_bus_message_close_container(reply);
+        }
+        return written >= 0 ? sd_bus_message_close_container(reply) : written;
+    });
 }
 
 int DBusMenu::getProperty(sd_bus_message* call) {
@@ -323,21 +331,13 @@ int DBusMenu::getProperty(sd_bus_message* call) {
     if (property == node->second.properties.end())
         return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "menu item %d has no property %s",
                                           int(id), name);
-    sd_bus_message* reply = nullptr;
-    r = sd_bus_message_new_method_return(call, &reply);
-    if (r >= 0) r = appendValue(reply, property->second);
-    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
-    sd_bus_message_unref(reply);
-    return r;
+    return replyWith(call, [&](sd_bus_message* reply) { return appendValue(reply, property->second); });
 }
 
 int DBusMenu::event(sd_bus_message* call) {
     int32_t id = 0;
     const char* eventId = nullptr;
-    uint32_t timestamp = 0;
-    int r = sd_bus_message_read(call, "is", &id, &eventId);
-    if (r >= 0) r = sd_bus_message_skip(call, "v");
-    if (r >= 0) r = sd_bus_message_read(call, "u", &timestamp);
+    int r = readEvent(call, id, eventId);
     if (r < 0) return r;
     if (!report(id, eventId)) return unknownItem(call, id);
     return sd_bus_reply_method_return(call, "");
@@ -349,10 +349,7 @@ int DBusMenu::eventGroup(sd_bus_message* call) {
     while (r >= 0 && (r = sd_bus_message_enter_container(call, 'r', "isvu")) > 0) {
         int32_t id = 0;
         const char* eventId = nullptr;
-        uint32_t timestamp = 0;
-        r = sd_bus_message_read(call, "is", &id, &eventId);
-        if (r >= 0) r = sd_bus_message_skip(call, "v");
-        if (r >= 0) r = sd_bus_message_read(call, "u", &timestamp);
+        r = readEvent(call, id, eventId);
         if (r >= 0) r = sd_bus_message_exit_container(call);
         if (r >= 0 && !report(id, eventId)) unknown.push_back(id);
     }

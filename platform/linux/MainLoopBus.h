@@ -5,11 +5,12 @@
 // for a reply: callers use the asynchronous calls. Main thread only.
 #include "platform/foundation/RunLoop.h"
 
+#include <systemd/sd-bus.h>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-struct sd_bus;
+#include <type_traits>
 
 class MainLoopBus {
 public:
@@ -40,3 +41,25 @@ private:
     // Cleared when this connection ends, so a perform queued for it does nothing after.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+template <class>
+struct BusMemberOf;
+template <class Result, class Object>
+struct BusMemberOf<Result (Object::*)(sd_bus_message*)> {
+    using Type = Object;
+    static constexpr bool answers = !std::is_void_v<Result>;
+};
+
+// An sd-bus message handler (a method, a match, a reply) that hands the message to a member of the
+// object given as the callback's data: `busCallback<&SessionWatcher::prepareForSleep>`. A member
+// that returns int answers for the handler; a void one has handled the message.
+template <auto Member>
+int busCallback(sd_bus_message* message, void* object, sd_bus_error*) {
+    auto* self = static_cast<typename BusMemberOf<decltype(Member)>::Type*>(object);
+    if constexpr (BusMemberOf<decltype(Member)>::answers) {
+        return (self->*Member)(message);
+    } else {
+        (self->*Member)(message);
+        return 0;
+    }
+}

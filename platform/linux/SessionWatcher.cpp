@@ -20,36 +20,6 @@ constexpr const char* kLogindSession = "org.freedesktop.login1.Session";
 
 void deliver(const char* name) { NSDistributedNotificationCenter::defaultCenter()->deliverDesktopNotification(name); }
 
-int onActiveChanged(sd_bus_message* signal, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->screenSaverActiveChanged(signal);
-    return 0;
-}
-
-int onScreenSaverSubscribed(sd_bus_message* reply, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->screenSaverSubscribed(reply);
-    return 0;
-}
-
-int onLock(sd_bus_message* signal, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->lockSignal(signal, true);
-    return 0;
-}
-
-int onUnlock(sd_bus_message* signal, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->lockSignal(signal, false);
-    return 0;
-}
-
-int onPrepareForSleep(sd_bus_message* signal, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->prepareForSleep(signal);
-    return 0;
-}
-
-int onSession(sd_bus_message* reply, void* watcher, sd_bus_error*) {
-    static_cast<SessionWatcher*>(watcher)->sessionAnswered(reply);
-    return 0;
-}
-
 }  // namespace
 
 SessionWatcher::SessionWatcher(ScreenSaverFront& front, std::function<void()> releaseHeldKeys)
@@ -71,11 +41,11 @@ void SessionWatcher::watchScreenSaver() {
         return;
     }
     sessionBus_->setLostHandler([] { desktopLog(kLogName, "lost the session bus; the screen saver is not followed"); });
-    sessionBus_->setLostHandler([] { desktopLog(kLogName, "lost the session bus; the screen saver is not followed"); });
     // Any sender and path: screen savers publish the interface under several names and paths.
     sd_bus_slot* slot = nullptr;
     sd_bus_match_signal_async(sessionBus_->get(), &slot, nullptr, nullptr, "org.freedesktop.ScreenSaver",
-                              "ActiveChanged", onActiveChanged, onScreenSaverSubscribed, this);
+                              "ActiveChanged", busCallback<&SessionWatcher::screenSaverActiveChanged>,
+                              busCallback<&SessionWatcher::screenSaverSubscribed>, this);
     slots_.push_back(slot);
     sessionBus_->flush();
 }
@@ -89,8 +59,6 @@ void SessionWatcher::watchLogind() {
     }
     systemBus_->setLostHandler(
         [] { desktopLog(kLogName, "lost the system bus; screen lock and sleep are not followed"); });
-    systemBus_->setLostHandler(
-        [] { desktopLog(kLogName, "lost the system bus; screen lock and sleep are not followed"); });
     // The matches go out before the session is asked for, so they hold by the time logind answers.
     sd_bus* bus = systemBus_->get();
     const struct {
@@ -98,9 +66,9 @@ void SessionWatcher::watchLogind() {
         const char* interface;
         const char* member;
         sd_bus_message_handler_t handler;
-    } matches[] = {{nullptr, kLogindSession, "Lock", onLock},
-                   {nullptr, kLogindSession, "Unlock", onUnlock},
-                   {kLogindPath, kLogindManager, "PrepareForSleep", onPrepareForSleep}};
+    } matches[] = {{nullptr, kLogindSession, "Lock", busCallback<&SessionWatcher::lockSignal>},
+                   {nullptr, kLogindSession, "Unlock", busCallback<&SessionWatcher::unlockSignal>},
+                   {kLogindPath, kLogindManager, "PrepareForSleep", busCallback<&SessionWatcher::prepareForSleep>}};
     for (const auto& match : matches) {
         sd_bus_slot* slot = nullptr;
         sd_bus_match_signal_async(bus, &slot, kLogind, match.path, match.interface, match.member, match.handler,
@@ -118,11 +86,11 @@ void SessionWatcher::askForSession() {
     std::optional<std::string> id = sessionQueries_.front();
     sessionQueries_.erase(sessionQueries_.begin());
     if (id)
-        sd_bus_call_method_async(bus, &sessionQuery_, kLogind, kLogindPath, kLogindManager, "GetSession", onSession,
-                                 this, "s", id->c_str());
+        sd_bus_call_method_async(bus, &sessionQuery_, kLogind, kLogindPath, kLogindManager, "GetSession",
+                                 busCallback<&SessionWatcher::sessionAnswered>, this, "s", id->c_str());
     else
         sd_bus_call_method_async(bus, &sessionQuery_, kLogind, kLogindPath, kLogindManager, "GetSessionByPID",
-                                 onSession, this, "u", uint32_t(getpid()));
+                                 busCallback<&SessionWatcher::sessionAnswered>, this, "u", uint32_t(getpid()));
     systemBus_->flush();
 }
 
@@ -165,7 +133,11 @@ void SessionWatcher::screenSaverActiveChanged(sd_bus_message* signal) {
     }
 }
 
-void SessionWatcher::lockSignal(sd_bus_message* signal, bool lock) {
+void SessionWatcher::lockSignal(sd_bus_message* signal) { lockChanged(signal, true); }
+
+void SessionWatcher::unlockSignal(sd_bus_message* signal) { lockChanged(signal, false); }
+
+void SessionWatcher::lockChanged(sd_bus_message* signal, bool lock) {
     const char* path = sd_bus_message_get_path(signal);
     if (sessionPath_.empty() || !path || sessionPath_ != path) return;
     if (lock && releaseHeldKeys_) releaseHeldKeys_();

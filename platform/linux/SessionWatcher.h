@@ -39,7 +39,8 @@ public:
     // Called by sd-bus.
     void screenSaverActiveChanged(sd_bus_message* signal);
     void screenSaverSubscribed(sd_bus_message* reply);
-    void lockSignal(sd_bus_message* signal, bool lock);
+    void lockSignal(sd_bus_message* signal);
+    void unlockSignal(sd_bus_message* signal);
     void prepareForSleep(sd_bus_message* signal);
     void sessionAnswered(sd_bus_message* reply);
 
@@ -47,6 +48,7 @@ private:
     void watchScreenSaver();
     void watchLogind();
     void askForSession();
+    void lockChanged(sd_bus_message* signal, bool lock);
 
     ScreenSaverFront& front_;
     std::function<void()> releaseHeldKeys_;

@@ -20,16 +20,6 @@ int propertyOf(sd_bus*, const char*, const char*, const char* name, sd_bus_messa
     return static_cast<StatusNotifierItem*>(item)->appendProperty(name, reply);
 }
 
-int onWatcherOwnerChanged(sd_bus_message* signal, void* item, sd_bus_error*) {
-    static_cast<StatusNotifierItem*>(item)->watcherOwnerChanged(signal);
-    return 0;
-}
-
-int onRegistrationAnswered(sd_bus_message* reply, void* item, sd_bus_error*) {
-    static_cast<StatusNotifierItem*>(item)->registrationAnswered(reply);
-    return 0;
-}
-
 #define ITEM_PROPERTY(name, signature) SD_BUS_PROPERTY(name, signature, propertyOf, 0, 0)
 
 const sd_bus_vtable kVtable[] = {
@@ -91,7 +81,7 @@ StatusNotifierItem::StatusNotifierItem(std::unique_ptr<MainLoopBus> bus, const S
     std::string match = std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                                     "member='NameOwnerChanged',arg0='") +
                         kWatcherName + "'";
-    sd_bus_add_match_async(connection, &watcherMatch_, match.c_str(), onWatcherOwnerChanged, nullptr, this);
+    sd_bus_add_match_async(connection, &watcherMatch_, match.c_str(), busCallback<&StatusNotifierItem::watcherOwnerChanged>, nullptr, this);
     bus_->setLostHandler([this] { desktopLog("status item", "lost the session bus; the status item is gone"); });
     registerWithWatcher();
 }
@@ -107,7 +97,7 @@ void StatusNotifierItem::registerWithWatcher() {
     registration_ = sd_bus_slot_unref(registration_);
     if (registered_ == true) registered_.reset();
     sd_bus_call_method_async(bus_->get(), &registration_, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-                             "RegisterStatusNotifierItem", onRegistrationAnswered, this, "s", busName_.c_str());
+                             "RegisterStatusNotifierItem", busCallback<&StatusNotifierItem::registrationAnswered>, this, "s", busName_.c_str());
     bus_->flush();
 }
 

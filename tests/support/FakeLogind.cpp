@@ -7,18 +7,10 @@ constexpr const char* kManagerPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSession = "org.freedesktop.login1.Session";
 
-int onGetSessionByPID(sd_bus_message* call, void* logind, sd_bus_error*) {
-    return static_cast<FakeLogind*>(logind)->getSessionByPID(call);
-}
-
-int onGetSession(sd_bus_message* call, void* logind, sd_bus_error*) {
-    return static_cast<FakeLogind*>(logind)->getSession(call);
-}
-
 const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("GetSessionByPID", "u", "o", onGetSessionByPID, 0),
-    SD_BUS_METHOD("GetSession", "s", "o", onGetSession, 0),
+    SD_BUS_METHOD("GetSessionByPID", "u", "o", busCallback<&FakeLogind::getSessionByPID>, 0),
+    SD_BUS_METHOD("GetSession", "s", "o", busCallback<&FakeLogind::getSession>, 0),
     SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
     SD_BUS_VTABLE_END};
 

@@ -6,10 +6,6 @@ namespace {
 
 constexpr const char* kName = "org.kde.StatusNotifierWatcher";
 
-int onRegisterItem(sd_bus_message* call, void* watcher, sd_bus_error*) {
-    return static_cast<FakeStatusNotifierWatcher*>(watcher)->registerItem(call);
-}
-
 int onRegisterHost(sd_bus_message* call, void*, sd_bus_error*) { return sd_bus_reply_method_return(call, ""); }
 
 int propertyOf(sd_bus*, const char*, const char*, const char* name, sd_bus_message* reply, void* watcher,
@@ -19,7 +15,7 @@ int propertyOf(sd_bus*, const char*, const char*, const char* name, sd_bus_messa
 
 const sd_bus_vtable kVtable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", onRegisterItem, 0),
+    SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", busCallback<&FakeStatusNotifierWatcher::registerItem>, 0),
     SD_BUS_METHOD("RegisterStatusNotifierHost", "s", "", onRegisterHost, 0),
     SD_BUS_PROPERTY("RegisteredStatusNotifierItems", "as", propertyOf, 0, 0),
     SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", propertyOf, 0, 0),
