@@ -11,7 +11,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,6 +26,12 @@ namespace {
 const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
 const std::string kKeyboardLayout = QUORVA_BUILD_DIR "/Clavora.app/Contents/Resources/QV_KeyboardViewController.json";
 constexpr int kShiftTag = 55;
+
+// A shown window: its id and where it is on the screen.
+struct Shown {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 // A status menu entry as dbusmenu lists it: its id and check mark (toggle-state, -1 for none).
 struct Entry {
@@ -64,7 +70,7 @@ void readEntries(sd_bus_message* m, std::map<std::string, Entry>& out) {
 
 // Where a key of the standard layout is on a panel of that size: its frame's middle, the view's
 // origin at its bottom left.
-std::pair<int, int> keyCentre(const XvfbDisplay::Window& panel, int tag) {
+std::pair<int, int> keyCentre(const Shown& panel, int tag) {
     nlohmann::json layout = nlohmann::json::parse(readFile(kKeyboardLayout));
     const nlohmann::json& view = layout["objects"][0];
     std::function<const nlohmann::json*(const nlohmann::json&)> find = [&](const nlohmann::json& o) -> const nlohmann::json* {
@@ -84,6 +90,7 @@ std::pair<int, int> keyCentre(const XvfbDisplay::Window& panel, int tag) {
 class LiveSession : public testing::Test {
 protected:
     void SetUp() override {
+        if (!x.ok()) GTEST_SKIP() << x.error();
         agent = std::make_unique<ChildProcess>(std::vector<std::string>{kAgent},
                                                ChildProcess::Options{.stdoutFile = dir.file("out")});
         ASSERT_TRUE(eventually([&] { return panel().has_value(); })) << "no panel on the X server";
@@ -92,14 +99,22 @@ protected:
         ASSERT_TRUE(eventually([&] { return logind.questions().size() >= 2; })) << "the agent never asked logind";
     }
     void TearDown() override {
-        if (auto host = x.largestShownWindow("quorva-settings"))
-            if (pid_t pid = x.processOf(*host)) kill(pid, SIGTERM);
+        for (const auto& host : x.visibleWindows("quorva-settings"))
+            if (pid_t pid = std::atoi(x.xdotool({"getwindowpid", host}).out.c_str()); pid > 0) kill(pid, SIGTERM);
     }
 
     bool eventually(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20); }
+    // The largest shown window of the class.
+    std::optional<Shown> largest(const std::string& windowClass) {
+        std::optional<Shown> found;
+        for (const auto& id : x.visibleWindows(windowClass))
+            if (auto g = x.geometry(id); g && (!found || (*g)[2] * (*g)[3] > found->width * found->height))
+                found = Shown{id, (*g)[0], (*g)[1], (*g)[2], (*g)[3]};
+        return found;
+    }
     // The keyboard panel: the largest shown window of the agent.
-    std::optional<XvfbDisplay::Window> panel() {
-        auto shown = x.largestShownWindow("Clavora");
+    std::optional<Shown> panel() {
+        auto shown = largest("Clavora");
         return shown && shown->width >= 200 ? shown : std::nullopt;
     }
     std::map<std::string, Entry> menu() {
@@ -120,7 +135,7 @@ protected:
     }
     void latchShift() {
         auto [px, py] = keyCentre(*panel(), kShiftTag);
-        x.click(px, py);
+        x.xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
         ASSERT_TRUE(eventually([&] { return !x.keysDown().empty(); })) << "shift did not go down";
     }
 
@@ -133,7 +148,7 @@ protected:
     ScopedEnv session{"XDG_SESSION_ID", FakeLogind::kSessionId};
     PrivateBus sessionBus;
     PrivateBus systemBus{PrivateBus::Kind::System};
-    XvfbDisplay x{true};
+    PrivateXServer x;
     FakeStatusNotifierWatcher watcher;
     FakeLogind logind{{}};
     std::unique_ptr<ChildProcess> agent;
@@ -188,7 +203,7 @@ TEST_F(LiveSession, DisplaySettingsOpensTheSettingsHostOnTheDisplayTab) {
     BusPeer listener(MainLoopBus::Kind::Session);
     listener.listen("com.quorva.DistributedNotifications", "Posted");
     click("Display settings…");
-    ASSERT_TRUE(eventually([&] { return x.largestShownWindow("quorva-settings").has_value(); }))
+    ASSERT_TRUE(eventually([&] { return largest("quorva-settings").has_value(); }))
         << "no settings host on the X server";
     ASSERT_TRUE(listener.waitForSignals(1));
     sd_bus_message* posted = listener.heard()[0].get();
@@ -203,7 +218,7 @@ TEST_F(LiveSession, DisplaySettingsOpensTheSettingsHostOnTheDisplayTab) {
 
     // What the host shows settles on the tab asked for: asking again for the Display tab changes
     // nothing, asking for the Keyboard tab changes the picture.
-    XvfbDisplay::Window host = *x.largestShownWindow("quorva-settings");
+    std::string host = largest("quorva-settings")->id;
     std::string shown;
     ASSERT_TRUE(eventually([&] {
         std::string now = x.pixels(host);
