@@ -1,7 +1,8 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
 // keymap, the XTest injector, windows, displays, the front application and hot keys, and the Linux
-// session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
+// session's workspace, scripts, disks, status items (StatusNotifierItem) and its screen saver, lock
+// and sleep (SessionWatcher). Made once, when the program chooses `x11`; it fails to
 // start when there is no X server to connect to or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
 
@@ -12,6 +13,8 @@ class LinuxDisks;
 class LinuxIOKit;
 class LinuxScripts;
 class LinuxWorkspace;
+class ScreenSaverFront;
+class SessionWatcher;
 class X11Carbon;
 class X11Connection;
 class X11Displays;
@@ -56,5 +59,7 @@ private:
     std::unique_ptr<LinuxWorkspace> workspace_;
     std::unique_ptr<LinuxScripts> scripts_;
     std::unique_ptr<LinuxDisks> disks_;
+    std::unique_ptr<ScreenSaverFront> front_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
+    std::unique_ptr<SessionWatcher> session_;
 };

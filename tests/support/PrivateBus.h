@@ -1,8 +1,9 @@
 #pragma once
 // A private session bus for one test (or a system bus, below). The constructor starts
 // `dbus-daemon --session --nofork --print-address=1` listening on a socket in a temporary folder and
-// points DBUS_SESSION_BUS_ADDRESS at it until the destructor, which kills the daemon and restores
-// the old value. Create it before anything in the test process touches
+// points DBUS_SESSION_BUS_ADDRESS (DBUS_SYSTEM_BUS_ADDRESS) at it until the destructor, which kills
+// the daemon and restores the old value. The stand-in system bus has the session bus's open policy,
+// so a test's fake of a system service may own its name. Create it before anything in the test process touches
 // NSDistributedNotificationCenter, so the centre connects to this bus; programs started by the test
 // afterwards (ChildProcess, runProgram) inherit the address.
 //

@@ -2,7 +2,7 @@
 // through logind (a fake on a private system bus) or, failing that, the brightness file.
 #include "platform/linux/Backlight.h"
 
-#include "tests/platform/linux/FakeLogind.h"
+#include "tests/platform/linux/FakeBrightnessLogind.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UdevTestbed.h"
@@ -103,10 +103,10 @@ TEST_F(StandInBacklights, SettingGoesThroughLogindElseTheBrightnessFile) {
     add({"intel_backlight", "raw", "5", "1000", "card0-eDP-1"});
     PrivateBus bus(PrivateBus::System);
     {
-        FakeLogind logind(bus.address());
+        FakeBrightnessLogind logind(bus.address());
         EXPECT_EQ(Backlight::setBrightness(0.3f), kIOReturnSuccess);
         EXPECT_EQ(Backlight::setBrightness(7.0f), kIOReturnSuccess);  // clamped
-        EXPECT_EQ(logind.calls(), (std::vector<FakeLogind::BrightnessCall>{{"backlight", "intel_backlight", 300},
+        EXPECT_EQ(logind.calls(), (std::vector<FakeBrightnessLogind::BrightnessCall>{{"backlight", "intel_backlight", 300},
                                                                            {"backlight", "intel_backlight", 1000}}));
         EXPECT_EQ(readFile(brightnessFile("intel_backlight")), "5\n") << "logind set it, not the file";
 

@@ -13,7 +13,7 @@
 struct sd_bus;
 struct sd_bus_message;
 
-class FakeLogind {
+class FakeBrightnessLogind {
 public:
     struct BrightnessCall {
         std::string subsystem;
@@ -23,10 +23,10 @@ public:
     };
 
     // Owns the name on the bus at `address` before it returns; throws when it cannot.
-    explicit FakeLogind(const std::string& address);
-    ~FakeLogind();
-    FakeLogind(const FakeLogind&) = delete;
-    FakeLogind& operator=(const FakeLogind&) = delete;
+    explicit FakeBrightnessLogind(const std::string& address);
+    ~FakeBrightnessLogind();
+    FakeBrightnessLogind(const FakeBrightnessLogind&) = delete;
+    FakeBrightnessLogind& operator=(const FakeBrightnessLogind&) = delete;
 
     void refuse() { refusing_ = true; }
     std::vector<BrightnessCall> calls() const;

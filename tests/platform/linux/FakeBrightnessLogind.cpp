@@ -1,4 +1,4 @@
-#include "tests/platform/linux/FakeLogind.h"
+#include "tests/platform/linux/FakeBrightnessLogind.h"
 
 #include <poll.h>
 #include <systemd/sd-bus.h>
@@ -9,7 +9,7 @@
 namespace {
 
 int onSetBrightness(sd_bus_message* call, void* fake, sd_bus_error*) {
-    return static_cast<FakeLogind*>(fake)->setBrightness(call);
+    return static_cast<FakeBrightnessLogind*>(fake)->setBrightness(call);
 }
 
 const sd_bus_vtable kSession[] = {
@@ -20,7 +20,7 @@ const sd_bus_vtable kSession[] = {
 
 }  // namespace
 
-FakeLogind::FakeLogind(const std::string& address) {
+FakeBrightnessLogind::FakeBrightnessLogind(const std::string& address) {
     if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 ||
         sd_bus_start(bus_) < 0 ||
         sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1/session/auto",
@@ -32,7 +32,7 @@ FakeLogind::FakeLogind(const std::string& address) {
     thread_ = std::thread([this] { serve(); });
 }
 
-FakeLogind::~FakeLogind() {
+FakeBrightnessLogind::~FakeBrightnessLogind() {
     (void)!write(stopPipe_[1], "x", 1);
     thread_.join();
     close(stopPipe_[0]);
@@ -40,12 +40,12 @@ FakeLogind::~FakeLogind() {
     sd_bus_flush_close_unref(bus_);
 }
 
-std::vector<FakeLogind::BrightnessCall> FakeLogind::calls() const {
+std::vector<FakeBrightnessLogind::BrightnessCall> FakeBrightnessLogind::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
 }
 
-int FakeLogind::setBrightness(sd_bus_message* call) {
+int FakeBrightnessLogind::setBrightness(sd_bus_message* call) {
     const char* subsystem = nullptr;
     const char* device = nullptr;
     uint32_t value = 0;
@@ -60,7 +60,7 @@ int FakeLogind::setBrightness(sd_bus_message* call) {
     return sd_bus_reply_method_return(call, "");
 }
 
-void FakeLogind::serve() {
+void FakeBrightnessLogind::serve() {
     for (;;) {
         while (sd_bus_process(bus_, nullptr) > 0) {
         }
