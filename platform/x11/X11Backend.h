@@ -1,13 +1,16 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
-// keymap, the XTest injector, windows, displays, the front application and hot keys, and the Linux
-// session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
-// start when there is no X server to connect to or it lacks XKB or XTest.
+// keymap, the key injector (XTest, or a uinput virtual keyboard on a Wayland session: see
+// InjectorChoice.h), windows, displays, the front application and hot keys, and the Linux session's
+// workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to start when
+// QUORVA_INJECTOR names no injector or one it cannot have, or there is no X server to connect to
+// or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
 
 #include <memory>
 #include <string>
 
+class KeyInjector;
 class LinuxDisks;
 class LinuxScripts;
 class LinuxWorkspace;
@@ -16,13 +19,15 @@ class X11Connection;
 class X11Displays;
 class X11IOKit;
 class X11Keymap;
+class UinputCalls;
 class X11WindowServer;
-class XTestInjector;
 
 class X11Backend final : public Backend {
 public:
     // nullptr with the reason when the desktop cannot be reached.
     static std::unique_ptr<X11Backend> open(std::string* error);
+    // The same, with the uinput device made through those calls.
+    static std::unique_ptr<X11Backend> open(std::string* error, UinputCalls& uinput);
     ~X11Backend() override;
 
     const char* name() const override { return "x11"; }
@@ -37,14 +42,14 @@ public:
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
-    XTestInjector& injector() { return *injector_; }
+    KeyInjector& injector() { return *injector_; }
 
 private:
     X11Backend() = default;
 
     std::unique_ptr<X11Connection> connection_;
     std::unique_ptr<X11Keymap> keymap_;
-    std::unique_ptr<XTestInjector> injector_;
+    std::unique_ptr<KeyInjector> injector_;
     std::unique_ptr<X11WindowServer> windows_;
     std::unique_ptr<X11Displays> displays_;
     std::unique_ptr<X11IOKit> iokit_;

@@ -1,7 +1,7 @@
 #include "platform/x11/X11IOKit.h"
 
 #include "platform/coregraphics/DisplayBackend.h"
-#include "platform/x11/XTestInjector.h"
+#include "platform/linux/KeyInjector.h"
 
 kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
     out.clear();

@@ -7,13 +7,13 @@
 #include <functional>
 
 class DisplayBackend;
-class XTestInjector;
+class KeyInjector;
 
 class X11IOKit final : public IOKitBackend {
 public:
     static constexpr uint64_t kHIDSystemRegistryID = 0x100000100;
 
-    X11IOKit(XTestInjector& injector, DisplayBackend& displays) : injector_(injector), displays_(displays) {}
+    X11IOKit(KeyInjector& injector, DisplayBackend& displays) : injector_(injector), displays_(displays) {}
 
     kern_return_t masterPortStatus() override { return KERN_SUCCESS; }
     kern_return_t services(std::vector<IOServiceRecord>& out) override;
@@ -25,7 +25,7 @@ public:
     void setServicesChangedHandler(ServicesChanged handler) override { servicesChanged_ = std::move(handler); }
 
 private:
-    XTestInjector& injector_;
+    KeyInjector& injector_;
     DisplayBackend& displays_;
     ServicesChanged servicesChanged_;
 };

@@ -1,0 +1,182 @@
+// How the live backend types: the choice of injector over the session, whether the uinput device
+// can be made and QUORVA_INJECTOR; then, on a private X server, the backend that chose: on a
+// Wayland session without uinput one log line and XTest typing, and with uinput named the device
+// typing while nothing is pressed on the X server.
+#include "platform/x11/InjectorChoice.h"
+
+#include "platform/x11/X11Backend.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Keymap.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UinputRecorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+enum class Typing { XTest, XTestAfterANotice, Uinput, NotAtAll };
+
+struct Row {
+    const char* variable;  // QUORVA_INJECTOR; nullptr: unset
+    bool wayland;          // WAYLAND_DISPLAY set
+    bool deviceWritable;
+    Typing typing;
+    const char* says;  // in the notice or the error
+    bool deviceTried;
+};
+
+TEST(InjectorChoice, FollowsTheVariableThenTheSessionThenWhetherTheDeviceCanBeMade) {
+    const Row rows[] = {
+        {nullptr, false, true, Typing::XTest, "", false},
+        {nullptr, false, false, Typing::XTest, "", false},
+        {"", false, true, Typing::XTest, "", false},
+        {nullptr, true, true, Typing::Uinput, "", true},
+        {nullptr, true, false, Typing::XTestAfterANotice,
+         "x11: on this Wayland session typing reaches X applications only (/dev/uinput: Permission denied)", true},
+        {"", true, false, Typing::XTestAfterANotice, "70-quorva-uinput.rules", true},
+        {"xtest", false, true, Typing::XTest, "", false},
+        {"xtest", true, true, Typing::XTest, "", false},
+        {"xtest", true, false, Typing::XTest, "", false},
+        {"uinput", false, true, Typing::Uinput, "", true},
+        {"uinput", true, true, Typing::Uinput, "", true},
+        {"uinput", false, false, Typing::NotAtAll, "QUORVA_INJECTOR=uinput, but /dev/uinput: Permission denied", true},
+        {"uinput", true, false, Typing::NotAtAll, "udevadm trigger", true},
+        {"nonsense", true, true, Typing::NotAtAll, "unknown injector \"nonsense\" in QUORVA_INJECTOR (injectors: xtest, uinput)", false},
+        {"XTest", false, true, Typing::NotAtAll, "unknown injector \"XTest\"", false},
+    };
+    for (const Row& row : rows) {
+        std::ostringstream name;
+        name << "QUORVA_INJECTOR=" << (row.variable ? row.variable : "(unset)") << (row.wayland ? ", Wayland" : ", X11")
+             << (row.deviceWritable ? ", device writable" : ", device refused");
+        UinputRecorder recorder;
+        if (!row.deviceWritable) recorder.openError = EACCES;
+        InjectorChoice choice = chooseInjector(row.variable, row.wayland ? "wayland-0" : nullptr, recorder);
+
+        EXPECT_EQ(bool(choice.uinput), row.typing == Typing::Uinput) << name.str();
+        EXPECT_EQ(!choice.notice.empty(), row.typing == Typing::XTestAfterANotice) << name.str();
+        EXPECT_EQ(!choice.error.empty(), row.typing == Typing::NotAtAll) << name.str();
+        EXPECT_THAT(choice.notice + choice.error, HasSubstr(row.says)) << name.str();
+        EXPECT_EQ(choice.notice.find('\n'), std::string::npos) << name.str();
+        EXPECT_EQ(!recorder.calls().empty(), row.deviceTried) << name.str();
+    }
+}
+
+PostedHIDEvent keyEvent(uint32_t type, uint16_t keyCode, uint32_t flags) {
+    PostedHIDEvent event;
+    event.type = type;
+    event.data.key.keyCode = keyCode;
+    event.flags = flags;
+    return event;
+}
+
+// Shift latched, then A typed, as the agent posts them; `release` the second half.
+const PostedHIDEvent kShiftThenADown[] = {keyEvent(NX_FLAGSCHANGED, 56, NX_SHIFTMASK),
+                                          keyEvent(NX_KEYDOWN, 0, NX_SHIFTMASK)};
+const PostedHIDEvent kAUpThenShiftOff[] = {keyEvent(NX_KEYUP, 0, NX_SHIFTMASK), keyEvent(NX_FLAGSCHANGED, 56, 0)};
+
+// Xvfb on a display number of its own, DISPLAY pointing at it, and a connection of the test's to
+// read which keys the server has down.
+class OnAPrivateXServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            ChildProcess::Options{std::nullopt, true});
+        auto number = server_->readLine(30);
+        ASSERT_TRUE(number) << "Xvfb did not start";
+        display_ = std::make_unique<ScopedEnv>("DISPLAY", ":" + *number);
+        observer_ = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(observer_), 0);
+    }
+    void TearDown() override {
+        if (observer_) xcb_disconnect(observer_);
+    }
+
+    void post(X11Backend& backend, const PostedHIDEvent (&events)[2]) {
+        for (const PostedHIDEvent& event : events) backend.iokit().post(event);
+        // A round trip on the backend's connection: the server has done its requests.
+        xcb_connection_t* x = backend.connection().xcb();
+        free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+
+    std::set<int> keysDown() {
+        std::set<int> down;
+        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(observer_, xcb_query_keymap(observer_), nullptr);
+        if (!keymap) return down;
+        for (int code = 8; code < 256; ++code)
+            if (keymap->keys[code / 8] & (1 << (code % 8))) down.insert(code);
+        free(keymap);
+        return down;
+    }
+
+    std::vector<std::string> uinputLines() {
+        std::vector<std::string> lines;
+        std::istringstream log(readFile(logFile_));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("uinput") != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+
+    TempDir dir_;
+    std::string logFile_ = dir_.file("log.txt");
+    ScopedEnv log_{"QUORVA_LOG", logFile_};
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ScopedEnv> display_;
+    xcb_connection_t* observer_ = nullptr;
+    UinputRecorder device_;
+};
+
+TEST_F(OnAPrivateXServer, AWaylandSessionWithoutUinputSaysSoOnceAndTypesThroughXTest) {
+    ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-test-absent");
+    ScopedEnv injector("QUORVA_INJECTOR", "");
+    device_.openError = EACCES;
+    std::string error;
+    auto backend = X11Backend::open(&error, device_);
+    ASSERT_TRUE(backend) << error;
+    auto lines = uinputLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("typing reaches X applications only"));
+
+    post(*backend, kShiftThenADown);
+    EXPECT_EQ(keysDown(), (std::set<int>{backend->keymap().keycodeOfKeysym("Shift_L"), backend->keymap().keycodeOfName("AC01")}));
+    post(*backend, kAUpThenShiftOff);
+    EXPECT_EQ(keysDown(), std::set<int>{});
+}
+
+TEST_F(OnAPrivateXServer, UinputNamedTypesThroughTheDeviceAndPressesNothingOnTheXServer) {
+    ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    ScopedEnv injector("QUORVA_INJECTOR", "uinput");
+    std::string error;
+    auto backend = X11Backend::open(&error, device_);
+    ASSERT_TRUE(backend) << error;
+    EXPECT_EQ(uinputLines(), std::vector<std::string>{});
+    device_.calls();
+
+    post(*backend, kShiftThenADown);
+    EXPECT_EQ(keysDown(), std::set<int>{});
+    post(*backend, kAUpThenShiftOff);
+    EXPECT_THAT(device_.events(),
+                ::testing::ElementsAreArray(keyEvents({{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0}, {KEY_LEFTSHIFT, 0}})));
+}
+
+TEST(X11Backend, RefusesAnUnknownInjectorBeforeItLooksForAnXServer) {
+    ScopedEnv display("DISPLAY", "");
+    ScopedEnv injector("QUORVA_INJECTOR", "nonsense");
+    UinputRecorder device;
+    std::string error;
+    EXPECT_FALSE(X11Backend::open(&error, device));
+    EXPECT_EQ(error, "unknown injector \"nonsense\" in QUORVA_INJECTOR (injectors: xtest, uinput)");
+}
+
+}  // namespace
