@@ -64,7 +64,7 @@ std::unique_ptr<UinputDevice> UinputDevice::create(UinputCalls& calls, const std
     if (calls.ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0 || calls.ioctl(fd, UI_SET_EVBIT, EV_SYN) < 0)
         return fail("cannot declare key events: ");
     for (uint16_t key : keys)
-        if (key >= KEY_CNT || calls.ioctl(fd, UI_SET_KEYBIT, key) < 0) return fail("cannot declare key " + std::to_string(key) + ": ");
+        if (calls.ioctl(fd, UI_SET_KEYBIT, key) < 0) return fail("cannot declare key " + std::to_string(key) + ": ");
     uinput_setup setup{};
     setup.id.bustype = BUS_VIRTUAL;
     std::strncpy(setup.name, kName, sizeof setup.name - 1);

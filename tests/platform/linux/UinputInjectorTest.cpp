@@ -3,6 +3,7 @@
 // is left pressed however the device or the process ends.
 #include "platform/linux/UinputInjector.h"
 
+#include "tests/support/PostedHIDEvents.h"
 #include "tests/support/UinputRecorder.h"
 
 #include <gmock/gmock.h>
@@ -23,29 +24,11 @@ namespace {
 using Event = UinputRecorder::Event;
 using Call = UinputRecorder::Call;
 
-PostedHIDEvent keyEvent(uint32_t type, uint16_t keyCode, uint32_t flags) {
-    PostedHIDEvent event;
-    event.type = type;
-    event.data.key.keyCode = keyCode;
-    event.flags = flags;
-    return event;
-}
-PostedHIDEvent keyDown(uint16_t keyCode, uint32_t flags = 0) { return keyEvent(NX_KEYDOWN, keyCode, flags); }
-PostedHIDEvent keyUp(uint16_t keyCode, uint32_t flags = 0) { return keyEvent(NX_KEYUP, keyCode, flags); }
-PostedHIDEvent flagsChanged(uint16_t keyCode, uint32_t flags) { return keyEvent(NX_FLAGSCHANGED, keyCode, flags); }
+std::vector<ExpectedPost> specialKey(uint8_t keyType) { return {auxKey(keyType, true), auxKey(keyType, false)}; }
 
-// A special-function key's events as the HID poster makes them.
-PostedHIDEvent systemDefined(int16_t subType, uint32_t data1) {
-    PostedHIDEvent event;
-    event.type = NX_SYSDEFINED;
-    event.data.compound.subType = subType;
-    event.data.compound.misc.L[0] = int32_t(data1);
-    return event;
+void postAll(KeyInjector& injector, const std::vector<ExpectedPost>& posts) {
+    for (const PostedHIDEvent& event : asPosted(posts)) injector.post(event);
 }
-PostedHIDEvent aux(uint8_t keyType, bool down) {
-    return systemDefined(NX_SUBTYPE_AUX_CONTROL_BUTTONS, uint32_t(keyType) << 16 | (down ? 0x0A00u : 0x0B00u));
-}
-std::vector<PostedHIDEvent> specialKey(uint8_t keyType) { return {aux(keyType, true), aux(keyType, false)}; }
 
 constexpr uint16_t kA = 0x00, kQ = 0x0C, kShift = 56, kRightShift = 60, kControl = 59, kCommand = 55, kFunction = 63;
 
@@ -86,7 +69,7 @@ TEST(UinputDevice, IsAKeyboardNamedForTheAgentWithEveryKeyOfTheTable) {
 
 struct Typing {
     const char* what;
-    std::vector<PostedHIDEvent> posts;
+    std::vector<ExpectedPost> posts;
     std::vector<Event> written;
 };
 
@@ -116,10 +99,10 @@ TEST(UinputInjector, WritesEachPressAndReleaseAsAKeyEventAndASync) {
          keyEvents({{KEY_BRIGHTNESSDOWN, 1}, {KEY_BRIGHTNESSDOWN, 0}})},
         {"illumination up", specialKey(NX_KEYTYPE_ILLUMINATION_UP), keyEvents({{KEY_KBDILLUMUP, 1}, {KEY_KBDILLUMUP, 0}})},
         {"eject: its eject-key event moves nothing, its aux events press the key",
-         {systemDefined(NX_SUBTYPE_EJECT_KEY, 0), aux(NX_KEYTYPE_EJECT, true), aux(NX_KEYTYPE_EJECT, false)},
+         {ejectKey(), auxKey(NX_KEYTYPE_EJECT, true), auxKey(NX_KEYTYPE_EJECT, false)},
          keyEvents({{KEY_EJECTCD, 1}, {KEY_EJECTCD, 0}})},
         {"null events and fn, which has no key, write nothing",
-         {keyEvent(NX_NULLEVENT, 0, 0), flagsChanged(kFunction, NX_SECONDARYFNMASK), keyDown(kFunction),
+         {nullEvent(), flagsChanged(kFunction, NX_SECONDARYFNMASK), keyDown(kFunction),
           flagsChanged(kFunction, 0)},
          {}},
     };
@@ -128,7 +111,7 @@ TEST(UinputInjector, WritesEachPressAndReleaseAsAKeyEventAndASync) {
         auto injector = UinputInjector::open(recorder, nullptr);
         ASSERT_TRUE(injector);
         recorder.calls();
-        for (const PostedHIDEvent& post : typing.posts) injector->post(post);
+        postAll(*injector, typing.posts);
         EXPECT_THAT(recorder.events(), ::testing::ElementsAreArray(typing.written)) << typing.what;
     }
 }
@@ -137,11 +120,11 @@ TEST(UinputInjector, AnswersUnsupportedForAKeyWithNoPositionAndAnErrorWhenTheDev
     UinputRecorder recorder;
     auto injector = UinputInjector::open(recorder, nullptr);
     ASSERT_TRUE(injector);
-    EXPECT_EQ(injector->post(keyDown(kFunction)), kIOReturnUnsupported);
-    EXPECT_EQ(injector->post(keyDown(kA)), kIOReturnSuccess);
+    EXPECT_EQ(injector->post(asPosted(keyDown(kFunction))), kIOReturnUnsupported);
+    EXPECT_EQ(injector->post(asPosted(keyDown(kA))), kIOReturnSuccess);
     recorder.refuseWrites = true;
-    EXPECT_EQ(injector->post(keyUp(kA)), kIOReturnError);
-    EXPECT_EQ(injector->post(aux(NX_KEYTYPE_PLAY, true)), kIOReturnError);
+    EXPECT_EQ(injector->post(asPosted(keyUp(kA))), kIOReturnError);
+    EXPECT_EQ(injector->post(asPosted(auxKey(NX_KEYTYPE_PLAY, true))), kIOReturnError);
 }
 
 TEST(UinputDevice, ThatCannotBeMadeSaysWhyAndLeavesNothingOpen) {
@@ -189,7 +172,7 @@ int endChildWithShiftLatched(UinputRecorder& recorder, const std::function<void(
         rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         keptInjector = UinputInjector::open(recorder, nullptr).release();
-        keptInjector->post(flagsChanged(kShift, NX_SHIFTMASK));
+        keptInjector->post(asPosted(flagsChanged(kShift, NX_SHIFTMASK)));
         end();
         _exit(99);
     }
@@ -218,7 +201,7 @@ TEST(UinputDevice, ReleasesTheKeysItHoldsBeforeItIsDestroyedHoweverItEnds) {
             EXPECT_EQ(endChildWithShiftLatched(recorder, ending.end), ending.status) << ending.what;
         } else {
             auto injector = UinputInjector::open(recorder, nullptr);
-            injector->post(flagsChanged(kShift, NX_SHIFTMASK));
+            injector->post(asPosted(flagsChanged(kShift, NX_SHIFTMASK)));
             injector.reset();
         }
         EXPECT_EQ(writtenAndEnded(recorder), latchedThenReleased) << ending.what;

@@ -4,6 +4,8 @@
 // the created device readable; skipped, saying why, elsewhere.
 #include "platform/linux/UinputInjector.h"
 
+#include "tests/support/PostedHIDEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <libevdev/libevdev.h>
@@ -52,14 +54,6 @@ std::string eventNodeOf(int uinputFd) {
     return {};
 }
 
-PostedHIDEvent keyEvent(uint32_t type, uint16_t keyCode, uint32_t flags) {
-    PostedHIDEvent event;
-    event.type = type;
-    event.data.key.keyCode = keyCode;
-    event.flags = flags;
-    return event;
-}
-
 TEST(UinputOnTheKernel, TheCreatedDeviceIsTheAgentsKeyboardAndGivesBackWhatWasTyped) {
     if (access("/dev/uinput", W_OK) != 0)
         GTEST_SKIP() << "/dev/uinput is not writable here (" << std::strerror(errno) << "): the kernel's device is not tried";
@@ -80,10 +74,9 @@ TEST(UinputOnTheKernel, TheCreatedDeviceIsTheAgentsKeyboardAndGivesBackWhatWasTy
                          KEY_PLAYPAUSE})
         EXPECT_TRUE(libevdev_has_event_code(device, EV_KEY, key)) << "key " << key;
 
-    injector->post(keyEvent(NX_FLAGSCHANGED, 56, NX_SHIFTMASK));
-    injector->post(keyEvent(NX_KEYDOWN, 0, NX_SHIFTMASK));
-    injector->post(keyEvent(NX_KEYUP, 0, NX_SHIFTMASK));
-    injector->post(keyEvent(NX_FLAGSCHANGED, 56, 0));
+    for (const PostedHIDEvent& event : asPosted({flagsChanged(56, NX_SHIFTMASK), keyDown(0, NX_SHIFTMASK),
+                                                 keyUp(0, NX_SHIFTMASK), flagsChanged(56, 0)}))
+        injector->post(event);
     std::vector<std::pair<unsigned, int>> read;
     input_event event;
     while (libevdev_next_event(device, LIBEVDEV_READ_FLAG_NORMAL, &event) == LIBEVDEV_READ_STATUS_SUCCESS)

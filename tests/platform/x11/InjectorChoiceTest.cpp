@@ -8,6 +8,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Keymap.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PostedHIDEvents.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UinputRecorder.h"
 
@@ -72,18 +73,9 @@ TEST(InjectorChoice, FollowsTheVariableThenTheSessionThenWhetherTheDeviceCanBeMa
     }
 }
 
-PostedHIDEvent keyEvent(uint32_t type, uint16_t keyCode, uint32_t flags) {
-    PostedHIDEvent event;
-    event.type = type;
-    event.data.key.keyCode = keyCode;
-    event.flags = flags;
-    return event;
-}
-
-// Shift latched, then A typed, as the agent posts them; `release` the second half.
-const PostedHIDEvent kShiftThenADown[] = {keyEvent(NX_FLAGSCHANGED, 56, NX_SHIFTMASK),
-                                          keyEvent(NX_KEYDOWN, 0, NX_SHIFTMASK)};
-const PostedHIDEvent kAUpThenShiftOff[] = {keyEvent(NX_KEYUP, 0, NX_SHIFTMASK), keyEvent(NX_FLAGSCHANGED, 56, 0)};
+// Shift latched, then A typed, as the agent posts them, in two halves.
+const std::vector<ExpectedPost> kShiftThenADown{flagsChanged(56, NX_SHIFTMASK), keyDown(0, NX_SHIFTMASK)};
+const std::vector<ExpectedPost> kAUpThenShiftOff{keyUp(0, NX_SHIFTMASK), flagsChanged(56, 0)};
 
 // Xvfb on a display number of its own, DISPLAY pointing at it, and a connection of the test's to
 // read which keys the server has down.
@@ -103,8 +95,8 @@ protected:
         if (observer_) xcb_disconnect(observer_);
     }
 
-    void post(X11Backend& backend, const PostedHIDEvent (&events)[2]) {
-        for (const PostedHIDEvent& event : events) backend.iokit().post(event);
+    void post(X11Backend& backend, const std::vector<ExpectedPost>& posts) {
+        for (const PostedHIDEvent& event : asPosted(posts)) backend.iokit().post(event);
         // A round trip on the backend's connection: the server has done its requests.
         xcb_connection_t* x = backend.connection().xcb();
         free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
