@@ -1,25 +1,18 @@
 // How the live backend types: the choice of injector over the session, whether the uinput device
 // can be made and QUORVA_INJECTOR; then, on a private X server, the backend that chose: on a
-// Wayland session without uinput one log line and XTest typing, and with uinput named the device
-// typing while nothing is pressed on the X server.
+// Wayland session without uinput one log line and XTest typing into an X application, and with
+// uinput named the device typing while the X application receives nothing.
 #include "platform/x11/InjectorChoice.h"
 
 #include "platform/x11/X11Backend.h"
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/X11Keymap.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/PostedHIDEvents.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UinputRecorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -73,43 +66,21 @@ TEST(InjectorChoice, FollowsTheVariableThenTheSessionThenWhetherTheDeviceCanBeMa
     }
 }
 
-// Shift latched, then A typed, as the agent posts them, in two halves.
-const std::vector<ExpectedPost> kShiftThenADown{flagsChanged(56, NX_SHIFTMASK), keyDown(0, NX_SHIFTMASK)};
-const std::vector<ExpectedPost> kAUpThenShiftOff{keyUp(0, NX_SHIFTMASK), flagsChanged(56, 0)};
+// Shift latched, then A typed, as the agent posts them.
+const std::vector<ExpectedPost> kShiftThenA{flagsChanged(56, NX_SHIFTMASK), keyDown(0, NX_SHIFTMASK),
+                                            keyUp(0, NX_SHIFTMASK), flagsChanged(56, 0)};
 
-// Xvfb on a display number of its own, DISPLAY pointing at it, and a connection of the test's to
-// read which keys the server has down.
+// A private X server with an application of the test's own in front, which tells what was typed.
 class OnAPrivateXServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-            ChildProcess::Options{std::nullopt, true});
-        auto number = server_->readLine(30);
-        ASSERT_TRUE(number) << "Xvfb did not start";
-        display_ = std::make_unique<ScopedEnv>("DISPLAY", ":" + *number);
-        observer_ = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(observer_), 0);
-    }
-    void TearDown() override {
-        if (observer_) xcb_disconnect(observer_);
+        if (!x_.ok()) GTEST_SKIP() << "no private X server here: " << x_.error();
+        recorder_ = std::make_unique<RecordingClient>();
+        ASSERT_TRUE(recorder_->ready());
     }
 
-    void post(X11Backend& backend, const std::vector<ExpectedPost>& posts) {
+    static void post(X11Backend& backend, const std::vector<ExpectedPost>& posts) {
         for (const PostedHIDEvent& event : asPosted(posts)) backend.iokit().post(event);
-        // A round trip on the backend's connection: the server has done its requests.
-        xcb_connection_t* x = backend.connection().xcb();
-        free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
-    }
-
-    std::set<int> keysDown() {
-        std::set<int> down;
-        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(observer_, xcb_query_keymap(observer_), nullptr);
-        if (!keymap) return down;
-        for (int code = 8; code < 256; ++code)
-            if (keymap->keys[code / 8] & (1 << (code % 8))) down.insert(code);
-        free(keymap);
-        return down;
     }
 
     std::vector<std::string> uinputLines() {
@@ -123,9 +94,8 @@ protected:
     TempDir dir_;
     std::string logFile_ = dir_.file("log.txt");
     ScopedEnv log_{"QUORVA_LOG", logFile_};
-    std::unique_ptr<ChildProcess> server_;
-    std::unique_ptr<ScopedEnv> display_;
-    xcb_connection_t* observer_ = nullptr;
+    PrivateXServer x_{{.windowManager = false}};
+    std::unique_ptr<RecordingClient> recorder_;
     UinputRecorder device_;
 };
 
@@ -140,13 +110,12 @@ TEST_F(OnAPrivateXServer, AWaylandSessionWithoutUinputSaysSoOnceAndTypesThroughX
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr("typing reaches X applications only"));
 
-    post(*backend, kShiftThenADown);
-    EXPECT_EQ(keysDown(), (std::set<int>{backend->keymap().keycodeOfKeysym("Shift_L"), backend->keymap().keycodeOfName("AC01")}));
-    post(*backend, kAUpThenShiftOff);
-    EXPECT_EQ(keysDown(), std::set<int>{});
+    post(*backend, kShiftThenA);
+    recorder_->collectText("A");
+    EXPECT_EQ(recorder_->typed(), "A");
 }
 
-TEST_F(OnAPrivateXServer, UinputNamedTypesThroughTheDeviceAndPressesNothingOnTheXServer) {
+TEST_F(OnAPrivateXServer, UinputNamedTypesThroughTheDeviceAndNothingThroughTheXServer) {
     ScopedEnv wayland("WAYLAND_DISPLAY", "");
     ScopedEnv injector("QUORVA_INJECTOR", "uinput");
     std::string error;
@@ -155,11 +124,11 @@ TEST_F(OnAPrivateXServer, UinputNamedTypesThroughTheDeviceAndPressesNothingOnThe
     EXPECT_EQ(uinputLines(), std::vector<std::string>{});
     device_.calls();
 
-    post(*backend, kShiftThenADown);
-    EXPECT_EQ(keysDown(), std::set<int>{});
-    post(*backend, kAUpThenShiftOff);
+    post(*backend, kShiftThenA);
     EXPECT_THAT(device_.events(),
                 ::testing::ElementsAreArray(keyEvents({{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0}, {KEY_LEFTSHIFT, 0}})));
+    recorder_->collect();
+    EXPECT_EQ(recorder_->keyEvents(), 0u);
 }
 
 TEST(X11Backend, RefusesAnUnknownInjectorBeforeItLooksForAnXServer) {
