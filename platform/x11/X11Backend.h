@@ -14,12 +14,12 @@ class KeyInjector;
 class LinuxDisks;
 class LinuxScripts;
 class LinuxWorkspace;
+class UinputCalls;
 class X11Carbon;
 class X11Connection;
 class X11Displays;
 class X11IOKit;
 class X11Keymap;
-class UinputCalls;
 class X11WindowServer;
 
 class X11Backend final : public Backend {
