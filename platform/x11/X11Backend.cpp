@@ -7,6 +7,10 @@
 #include "platform/linux/ScreenSaverFront.h"
 #include "platform/linux/SessionWatcher.h"
 #include "platform/linux/StatusNotifierPresenter.h"
+#include "platform/linux/UinputInjector.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
+#include "platform/x11/InjectorChoice.h"
 #include "platform/x11/X11Carbon.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Displays.h"
@@ -16,15 +20,30 @@
 #include "platform/x11/XTestInjector.h"
 #include "platform/x11/XcbRandR.h"
 
-std::unique_ptr<X11Backend> X11Backend::open(std::string* error) {
+#include <cstdio>
+#include <cstdlib>
+
+std::unique_ptr<X11Backend> X11Backend::open(std::string* error) { return open(error, UinputCalls::kernel()); }
+
+std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& uinput) {
+    InjectorChoice injector = chooseInjector(std::getenv("QUORVA_INJECTOR"), std::getenv("WAYLAND_DISPLAY"), uinput);
+    if (!injector.error.empty()) {
+        if (error) *error = injector.error;
+        return nullptr;
+    }
     std::unique_ptr<X11Backend> backend(new X11Backend);
     backend->connection_ = X11Connection::open(nullptr, error);
     if (!backend->connection_) return nullptr;
     X11Connection& x = *backend->connection_;
     backend->keymap_ = X11Keymap::open(x, error);
     if (!backend->keymap_) return nullptr;
-    backend->injector_ = XTestInjector::open(x, *backend->keymap_, error);
+    if (injector.uinput) backend->injector_ = std::move(injector.uinput);
+    else backend->injector_ = XTestInjector::open(x, *backend->keymap_, error);
     if (!backend->injector_) return nullptr;
+    if (!injector.notice.empty()) {
+        std::fprintf(stderr, "%s\n", injector.notice.c_str());
+        platform::systemLog(ASL_LEVEL_WARNING, injector.notice);
+    }
     backend->windows_ = std::make_unique<X11WindowServer>(x);
     backend->randr_ = std::make_unique<XcbRandR>(x);
     backend->displays_ = std::make_unique<X11Displays>(*backend->randr_, backend->windows_->scale());

@@ -1,7 +1,7 @@
 #include "platform/x11/X11IOKit.h"
 
+#include "platform/linux/KeyInjector.h"
 #include "platform/x11/X11Displays.h"
-#include "platform/x11/XTestInjector.h"
 
 kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
     out.clear();

@@ -5,14 +5,14 @@
 // no parameters of their own: they answer kIOReturnUnsupported.
 #include "platform/iokit/IOKitBackend.h"
 
+class KeyInjector;
 class X11Displays;
-class XTestInjector;
 
 class X11IOKit final : public IOKitBackend {
 public:
     static constexpr uint64_t kHIDSystemRegistryID = 0x100000100;
 
-    X11IOKit(XTestInjector& injector, X11Displays& displays) : injector_(injector), displays_(displays) {}
+    X11IOKit(KeyInjector& injector, X11Displays& displays) : injector_(injector), displays_(displays) {}
 
     kern_return_t masterPortStatus() override { return KERN_SUCCESS; }
     kern_return_t services(std::vector<IOServiceRecord>& out) override;
@@ -25,6 +25,6 @@ public:
     void setServicesChangedHandler(ServicesChanged) override {}
 
 private:
-    XTestInjector& injector_;
+    KeyInjector& injector_;
     X11Displays& displays_;
 };
