@@ -207,8 +207,9 @@ int screenshot(Tool& tool, std::vector<std::string> args) {
 int menu(Tool& tool, std::vector<std::string> args) {
     std::string process = takeProcess(args);
     auto submenu = takeOption(args, "--submenu");
-    if (args.size() != 1 || (args[0] != "open" && args[0] != "close"))
-        throw UsageError(args.empty() ? "open or close?" : args.size() > 1 ? "too many arguments" : "open or close, not " + args[0]);
+    if (args.empty()) throw UsageError("open or close?");
+    if (args.size() > 1) throw UsageError("too many arguments");
+    if (args[0] != "open" && args[0] != "close") throw UsageError("open or close, not " + args[0]);
     if (submenu && args[0] == "close") throw UsageError("--submenu opens a submenu; close closes them all");
     json request{{"command", "menu"}, {"open", args[0] == "open"}};
     if (submenu) request["submenu"] = *submenu;

@@ -58,8 +58,10 @@ void drawText(const std::string& text, double x, NSRect row, const std::shared_p
 // "⌃⌥⇧⌘M": the modifiers in the order menus show them, then the key as printed on the keyboard.
 std::string keyEquivalentText(const StatusMenuEntry& entry) {
     if (entry.keyEquivalent.empty()) return {};
-    static constexpr std::pair<unsigned long, const char*> kSymbols[] = {
-        {NSControlKeyMask, "\u2303"}, {NSAlternateKeyMask, "\u2325"}, {NSShiftKeyMask, "\u21E7"}, {NSCommandKeyMask, "\u2318"}};
+    static constexpr std::pair<unsigned long, const char*> kSymbols[] = {{NSControlKeyMask, "\u2303"},
+                                                                         {NSAlternateKeyMask, "\u2325"},
+                                                                         {NSShiftKeyMask, "\u21E7"},
+                                                                         {NSCommandKeyMask, "\u2318"}};
     std::string text;
     for (const auto& [mask, symbol] : kSymbols)
         if (entry.keyEquivalentModifierMask & mask) text += symbol;
@@ -145,6 +147,28 @@ void drawEntry(const StatusMenuEntry& entry, NSRect row) {
     }
 }
 
+void drawMenu(const MenuBarPicture::OpenMenu& menu) {
+    NSRect frame = menu.frame;
+    // A soft shadow, darker close to the menu.
+    NSColor::colorWithCalibratedWhite(0, 0.06)->setFill();
+    for (double spread : {6.0, 4.0, 2.0})
+        NSBezierPath::bezierPathWithRoundedRect({{frame.origin.x - spread / 2, frame.origin.y - spread},
+                                                 {frame.size.width + spread, frame.size.height + spread / 2}},
+                                                kCornerRadius + spread / 2, kCornerRadius + spread / 2)
+            ->fill();
+    auto body = NSBezierPath::bezierPathWithRoundedRect(NSInsetRect(frame, 0.5, 0.5), kCornerRadius, kCornerRadius);
+    NSColor::colorWithCalibratedWhite(0.97, 0.98)->setFill();
+    body->fill();
+    NSColor::colorWithCalibratedWhite(0.74, 1)->setStroke();
+    body->stroke();
+    double top = NSMaxY(frame) - kMenuPadding;
+    for (const auto& entry : menu.entries) {
+        double height = entryHeight(entry);
+        top -= height;
+        drawEntry(entry, {{frame.origin.x, top}, {frame.size.width, height}});
+    }
+}
+
 }  // namespace
 
 MenuBarPicture::MenuBarPicture(NSSize screen, MenuBarContents contents) : screen_(screen), contents_(std::move(contents)) {
@@ -212,26 +236,4 @@ void MenuBarPicture::drawBar() const {
 
 void MenuBarPicture::drawMenus() const {
     for (const auto& menu : openMenus_) drawMenu(menu);
-}
-
-void MenuBarPicture::drawMenu(const OpenMenu& menu) const {
-    NSRect frame = menu.frame;
-    // A soft shadow, darker close to the menu.
-    NSColor::colorWithCalibratedWhite(0, 0.06)->setFill();
-    for (double spread : {6.0, 4.0, 2.0})
-        NSBezierPath::bezierPathWithRoundedRect({{frame.origin.x - spread / 2, frame.origin.y - spread},
-                                                 {frame.size.width + spread, frame.size.height + spread / 2}},
-                                                kCornerRadius + spread / 2, kCornerRadius + spread / 2)
-            ->fill();
-    auto body = NSBezierPath::bezierPathWithRoundedRect(NSInsetRect(frame, 0.5, 0.5), kCornerRadius, kCornerRadius);
-    NSColor::colorWithCalibratedWhite(0.97, 0.98)->setFill();
-    body->fill();
-    NSColor::colorWithCalibratedWhite(0.74, 1)->setStroke();
-    body->stroke();
-    double top = NSMaxY(frame) - kMenuPadding;
-    for (const auto& entry : menu.entries) {
-        double height = entryHeight(entry);
-        top -= height;
-        drawEntry(entry, {{frame.origin.x, top}, {frame.size.width, height}});
-    }
 }

@@ -40,7 +40,6 @@ public:
 
 private:
     void layOutMenus(const std::vector<StatusMenuEntry>& entries, NSRect anchor, bool besideAnchor);
-    void drawMenu(const OpenMenu& menu) const;
 
     NSSize screen_;
     MenuBarContents contents_;

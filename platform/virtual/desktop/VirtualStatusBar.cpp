@@ -161,7 +161,8 @@ void VirtualStatusBar::openMenu(const std::optional<std::string>& submenu) {
         std::vector<std::vector<const StatusMenuEntry*>> found;
         findEntries(item.menu, *submenu, path, found);
         if (found.empty()) throw ControlError("no entry of the menu is titled \"" + *submenu + "\"");
-        if (found.size() > 1) throw ControlError(std::to_string(found.size()) + " entries of the menu are titled \"" + *submenu + "\"");
+        if (found.size() > 1)
+            throw ControlError(std::to_string(found.size()) + " entries of the menu are titled \"" + *submenu + "\"");
         if (!found.front().back()->submenu) throw ControlError("the entry \"" + *submenu + "\" has no submenu");
         for (const StatusMenuEntry* entry : found.front()) way.push_back(entry->identifier);
     }
