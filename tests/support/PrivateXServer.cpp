@@ -63,8 +63,8 @@ PrivateXServer::PrivateXServer(Options options) {
     displayVariable_ = std::make_unique<ScopedEnv>("DISPLAY", display_);
     if (!options.windowManager) return;
     try {
-        windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
-                                                        ChildProcess::Options{.discardStderr = true});
+        windowManager_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"openbox"}, ChildProcess::Options{.stdoutFile = std::nullopt, .discardStderr = true});
     } catch (const std::exception& e) {
         error_ = std::string("openbox cannot start: ") + e.what();
         return;
