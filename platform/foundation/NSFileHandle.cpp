@@ -5,10 +5,13 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -50,6 +53,31 @@ std::shared_ptr<NSFileHandle> NSFileHandle::fileHandleWithStandardError() {
 }
 
 Value::Data NSFileHandle::readDataToEndOfFile() { return readAll(fd_.load()); }
+
+NSFileHandle::ReadEnd NSFileHandle::readDataToEndOfFile(Value::Data& into, size_t limit, double timeoutSeconds) {
+    const int fd = fd_.load();
+    if (fd < 0) return ReadEnd::EndOfFile;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    auto elapsed = [&] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+    };
+    uint8_t buffer[4096];
+    for (;;) {
+        double left = timeoutSeconds - elapsed();
+        pollfd ready{fd, POLLIN, 0};
+        int n = left > 0 ? poll(&ready, 1, int(std::ceil(left * 1000))) : poll(&ready, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? ReadEnd::TimedOut : ReadEnd::EndOfFile;
+        ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit + 1 - std::min(limit, into.size())));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return ReadEnd::EndOfFile;  // end of file, or an error that ends the read
+        into.insert(into.end(), buffer, buffer + got);
+        if (into.size() > limit) return ReadEnd::LimitPassed;
+    }
+}
 
 void NSFileHandle::writeData(const Value::Data& data) {
     int fd = fd_.load();
