@@ -4,6 +4,7 @@
 // and only then makes them (NibLoader.cpp). Failures are thrown as NibLoadFailure and caught at
 // the top of the load.
 #include "platform/appkit/NibLoader.h"
+#include "platform/foundation/NSGeometry.h"
 
 #include <nlohmann/json.hpp>
 
