@@ -286,6 +286,9 @@ size_t bytesFor(uint64_t largest) {
     return 8;
 }
 
+// The marker of an integer object of 1, 2, 4 or 8 bytes.
+char integerMarker(size_t size) { return char(kInteger | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)); }
+
 // One object per value and per dictionary key, numbered in the order they are written.
 size_t objectCount(const Value& value) {
     size_t n = 1;
@@ -331,13 +334,13 @@ private:
         }
         out_ += char(type | 0x0F);
         size_t size = bytesFor(count);
-        out_ += char(kInteger | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
+        out_ += integerMarker(size);
         put(count, size);
     }
 
     void integer(int64_t value) {
         size_t size = value < 0 ? 8 : bytesFor(uint64_t(value));
-        out_ += char(kInteger | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
+        out_ += integerMarker(size);
         put(uint64_t(value), size);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/ControlServer.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/SystemLog.h"
@@ -30,12 +31,6 @@ void controlLog(std::string_view text) {
     std::string line = "control socket: " + std::string(text);
     std::fprintf(stderr, "%s\n", line.c_str());
     platform::systemLog(ASL_LEVEL_WARNING, line);
-}
-
-double monotonicSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Connections accepted per readiness of the listening socket; the rest wait for the next pass.
@@ -268,11 +263,11 @@ void ControlServer::turnAway() {
 void ControlServer::pauseListening() {
     epoll_event none{0, {.u64 = kListenerKey}};
     epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &none);
-    listeningAgainAt_ = monotonicSeconds() + kPauseSeconds;
+    listeningAgainAt_ = Clock::monotonicSeconds() + kPauseSeconds;
 }
 
 void ControlServer::resumeListeningWhenDue() {
-    if (listeningAgainAt_ == 0 || monotonicSeconds() < listeningAgainAt_) return;
+    if (listeningAgainAt_ == 0 || Clock::monotonicSeconds() < listeningAgainAt_) return;
     listeningAgainAt_ = 0;
     if (reserveFd_ < 0) reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
     epoll_event listener{EPOLLIN, {.u64 = kListenerKey}};
@@ -287,7 +282,7 @@ void ControlServer::wait(const std::shared_ptr<Connection>& connection, uint32_t
     }
     connection->watched = true;
     if (connection->inWaiting) waiting_.erase(connection->place);
-    connection->deadline = monotonicSeconds() + kIdleSeconds;
+    connection->deadline = Clock::monotonicSeconds() + kIdleSeconds;
     connection->place = waiting_.insert(waiting_.end(), connection);
     connection->inWaiting = true;
     if (waiting_.size() == 1) armTimer();  // (also outside a pass: a deferred reply that waits)
@@ -310,7 +305,7 @@ void ControlServer::closeOldestWaiting() {
 }
 
 void ControlServer::expireIdle() {
-    const double now = monotonicSeconds();
+    const double now = Clock::monotonicSeconds();
     while (!waiting_.empty() && waiting_.front()->deadline <= now) close(waiting_.front());
 }
 
@@ -319,7 +314,7 @@ void ControlServer::armTimer() {
     double next = waiting_.empty() ? listeningAgainAt_ : waiting_.front()->deadline;
     if (listeningAgainAt_ != 0) next = std::min(next, listeningAgainAt_);
     if (next != 0) {
-        double left = std::max(0.001, next - monotonicSeconds());
+        double left = std::max(0.001, next - Clock::monotonicSeconds());
         when.it_value.tv_sec = time_t(left);
         when.it_value.tv_nsec = long((left - std::floor(left)) * 1e9);
     }

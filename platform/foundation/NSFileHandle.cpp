@@ -1,5 +1,6 @@
 #include "platform/foundation/NSFileHandle.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -57,16 +58,10 @@ Value::Data NSFileHandle::readDataToEndOfFile() { return readAll(fd_.load()); }
 NSFileHandle::ReadEnd NSFileHandle::readDataToEndOfFile(Value::Data& into, size_t limit, double timeoutSeconds) {
     const int fd = fd_.load();
     if (fd < 0) return ReadEnd::EndOfFile;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    auto elapsed = [&] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
-    };
+    const double deadline = Clock::monotonicSeconds() + timeoutSeconds;
     uint8_t buffer[4096];
     for (;;) {
-        double left = timeoutSeconds - elapsed();
+        double left = deadline - Clock::monotonicSeconds();
         pollfd ready{fd, POLLIN, 0};
         int n = left > 0 ? poll(&ready, 1, int(std::ceil(left * 1000))) : poll(&ready, 1, 0);
         if (n < 0 && errno == EINTR) continue;

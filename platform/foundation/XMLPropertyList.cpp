@@ -1,5 +1,6 @@
 #include "platform/foundation/XMLPropertyList.h"
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Utf8.h"
 
@@ -139,45 +140,13 @@ std::optional<Value::Date> dateFrom(std::string_view text) {
     return Value::Date{days * kSecondsPerDay + *hour * 3600.0 + *minute * 60.0 + *second + fraction};
 }
 
-int base64Digit(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
+// Base64 as other writers lay it out, broken into lines and indented.
 std::optional<Value::Data> dataFrom(std::string_view text) {
-    Value::Data data;
-    data.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int count = 0;
-    int padding = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        int digit = base64Digit(c);
-        if (digit < 0 || padding) return std::nullopt;
-        bits = (bits << 6) | uint32_t(digit);
-        if (++count == 4) {
-            data.push_back(uint8_t(bits >> 16));
-            data.push_back(uint8_t(bits >> 8));
-            data.push_back(uint8_t(bits));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1 || padding > 2 || (padding && (count + padding) % 4 != 0)) return std::nullopt;
-    if (count == 2) data.push_back(uint8_t(bits >> 4));
-    if (count == 3) {
-        data.push_back(uint8_t(bits >> 10));
-        data.push_back(uint8_t(bits >> 2));
-    }
-    return data;
+    std::string digits;
+    digits.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') digits += c;
+    return base64Decode(digits);
 }
 
 // A dictionary of one integer under "CF$UID" is how XML writes a UID.
@@ -607,25 +576,8 @@ private:
     }
 
     void data(const Value::Data& bytes, int depth) {
-        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         indent(depth);
-        *out_ += "<data>";
-        size_t i = 0;
-        for (; i + 3 <= bytes.size(); i += 3) {
-            uint32_t bits = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-            *out_ += digits[bits >> 18];
-            *out_ += digits[(bits >> 12) & 63];
-            *out_ += digits[(bits >> 6) & 63];
-            *out_ += digits[bits & 63];
-        }
-        if (size_t left = bytes.size() - i) {
-            uint32_t bits = uint32_t(bytes[i]) << 16 | (left == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
-            *out_ += digits[bits >> 18];
-            *out_ += digits[(bits >> 12) & 63];
-            *out_ += left == 2 ? digits[(bits >> 6) & 63] : '=';
-            *out_ += '=';
-        }
-        *out_ += "</data>\n";
+        *out_ += "<data>" + base64Encode(bytes) + "</data>\n";
     }
 
     bool write(const Value& value, int depth) {

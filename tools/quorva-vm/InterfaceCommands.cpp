@@ -3,7 +3,7 @@
 // of the whole desktop with every process's windows.
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/DesktopPicture.h"
 #include "tools/quorva-vm/CommandTable.h"
 

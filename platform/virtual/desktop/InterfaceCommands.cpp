@@ -3,7 +3,7 @@
 #include "platform/appkit/UIAutomation.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include <optional>
