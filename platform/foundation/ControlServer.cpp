@@ -66,7 +66,7 @@ bool answers(const std::string& path) {
 // left by processes that were killed.
 void removeStaleSiblings(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos || !ownerByName(path.substr(slash + 1))) return;
+    if (slash == std::string::npos || ownerByName(path.substr(slash + 1)) != getpid()) return;
     const std::string folder = path.substr(0, slash);
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;

@@ -53,12 +53,15 @@ std::string problemOf(const CommandResult& result, bool reading) {
 
 // One line for each new kind of trouble, not one for every menu opening while it lasts.
 void report(const CommandResult& result, bool reading) {
-    static std::mutex mutex;
-    static std::string lastProblem;
+    struct Reported {
+        std::mutex mutex;
+        std::string lastProblem;
+    };
+    static auto* reported = new Reported;  // lives for the process: a read may end while it exits
     std::string problem = problemOf(result, reading);
-    std::lock_guard lock(mutex);
-    if (problem == lastProblem) return;
-    lastProblem = problem;
+    std::lock_guard lock(reported->mutex);
+    if (problem == reported->lastProblem) return;
+    reported->lastProblem = problem;
     if (problem.empty()) return;
     std::string line = std::string(reading ? "cannot read the hidden-at-start marker (" : "cannot write the hidden-at-start marker (") +
                        problem + (reading ? "); the keyboard shows at start" : ")");
