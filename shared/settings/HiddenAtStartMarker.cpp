@@ -63,7 +63,7 @@ void report(const CommandResult& result, bool reading) {
     if (problem == reported->lastProblem) return;
     reported->lastProblem = problem;
     if (problem.empty()) return;
-    std::string line = std::string(reading ? "cannot read the hidden-at-start marker (" : "cannot write the hidden-at-start marker (") +
+    std::string line = std::string("cannot ") + (reading ? "read" : "write") + " the hidden-at-start marker (" +
                        problem + (reading ? "); the keyboard shows at start" : ")");
     std::fprintf(stderr, "%s\n", line.c_str());
     platform::systemLog(ASL_LEVEL_WARNING, line);
