@@ -55,10 +55,11 @@ public:
         close(reports_);
         start();
     }
-    // What it reported so far (everything, once it is dead).
-    void collect(std::set<std::string>& reported, bool toTheEnd = false) {
+    // What it reported so far (everything, once it is dead; at least one key when `waitForOne`).
+    void collect(std::set<std::string>& reported, bool toTheEnd = false, bool waitForOne = false) {
         char chunk[4096];
-        for (pollfd p{reports_, POLLIN, 0}; toTheEnd || poll(&p, 1, 0) > 0;) {
+        for (pollfd p{reports_, POLLIN, 0};
+             toTheEnd || poll(&p, 1, waitForOne && buffered_.find('\n') == std::string::npos ? 30000 : 0) > 0;) {
             ssize_t n = read(reports_, chunk, sizeof chunk);
             if (n <= 0) break;
             buffered_.append(chunk, size_t(n));
@@ -85,8 +86,10 @@ TEST_F(Preferences, KilledWritersNeverDamageTheFileOrLoseAReportedKey) {
         Writer a("A"), b("B");
         std::mt19937 random(20261231);
         for (int round = 0; round < 300; ++round) {
+            Writer& victim = random() % 2 ? a : b;
+            victim.collect(reported, false, true);  // it got going again since it was last killed
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
-            (random() % 2 ? a : b).killAndRestart(reported);
+            victim.killAndRestart(reported);
             // Every key reported before the file is read must be in it.
             a.collect(reported);
             b.collect(reported);
@@ -97,7 +100,7 @@ TEST_F(Preferences, KilledWritersNeverDamageTheFileOrLoseAReportedKey) {
             for (const auto& key : reported) ASSERT_TRUE(contents->find(key)) << "round " << round << ": lost " << key;
         }
     }
-    EXPECT_GT(reported.size(), 300u) << "most writers got some synchronises done before they were killed";
+    EXPECT_GE(reported.size(), 300u) << "every writer reported a synchronise before it was killed";
 
     set("After", Value(1));
     ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
