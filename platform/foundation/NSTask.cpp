@@ -170,15 +170,15 @@ bool NSTask::waitUntilExit(double timeoutSeconds) {
     return state_->ended.wait_for(lock, limit, [this] { return state_->handlerDone; });
 }
 
-void NSTask::signal(int number) {
+void NSTask::signalProcess(int number) {
     std::lock_guard lock(state_->mutex);
     // While the leader is unreaped its pid, and so its group's, names no other process.
     if (state_->launched && !state_->exited) kill(state_->leadsGroup ? -state_->pid : state_->pid, number);
 }
 
-void NSTask::terminate() { signal(SIGTERM); }
+void NSTask::terminate() { signalProcess(SIGTERM); }
 
-void NSTask::forceTerminate() { signal(SIGKILL); }
+void NSTask::forceTerminate() { signalProcess(SIGKILL); }
 
 bool NSTask::isRunning() const {
     std::lock_guard lock(state_->mutex);

@@ -62,5 +62,5 @@ private:
     std::function<void(NSTask*)> terminationHandler_;
     bool leadsProcessGroup_ = false;
     std::shared_ptr<State> state_;
-    void signal(int number);
+    void signalProcess(int number);
 };
