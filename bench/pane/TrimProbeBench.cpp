@@ -40,7 +40,7 @@ const std::string& fiveMegabyteReport() {
                 sections.push_back(Value::Dictionary{{"_dataType", Value("SPSerialATADataType")},
                                                      {"_items", Value(Value::Array{controller})}});
             }
-            xml = PropertyList::serialize(Value(sections));
+            xml = PropertyList::serialize(Value(sections)).value();
         }
         return xml;
     }();

@@ -36,6 +36,7 @@ public:
     bool isRunning() const { return daemon_ != nullptr; }
     void stop();
     void start();
+    pid_t daemonPid() const { return daemon_ ? daemon_->pid() : 0; }
 
 private:
     Kind kind_;

@@ -4,7 +4,7 @@
 // under the menu bar with their status items.
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/DesktopPicture.h"
 #include "platform/virtual/desktop/VirtualStatusBar.h"
 #include "tools/quorva-vm/CommandTable.h"

@@ -3,8 +3,8 @@
 #include "platform/appkit/UIAutomation.h"
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
 #include "platform/virtual/desktop/VirtualStatusBar.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 

@@ -4,7 +4,7 @@
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 
 #include <algorithm>
 #include <cmath>

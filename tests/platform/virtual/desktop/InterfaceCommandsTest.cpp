@@ -6,7 +6,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include <gtest/gtest.h>
