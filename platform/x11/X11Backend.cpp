@@ -11,6 +11,7 @@
 #include "platform/x11/X11Displays.h"
 #include "platform/x11/X11IOKit.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/X11TextInput.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/XTestInjector.h"
 
@@ -53,6 +54,7 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error) {
     backend->scripts_ = std::make_unique<LinuxScripts>();
     backend->disks_ = std::make_unique<LinuxDisks>();
     backend->statusBar_ = std::make_unique<NoStatusArea>();
+    backend->textInput_ = std::make_unique<X11TextInput>(x, *backend->keymap_);
     x.flush();
     return backend;
 }
@@ -67,3 +69,4 @@ ScriptBackend& X11Backend::scripts() { return *scripts_; }
 DiskBackend& X11Backend::disks() { return *disks_; }
 WindowServer& X11Backend::windowServer() { return *windows_; }
 StatusBarPresenter& X11Backend::statusBar() { return *statusBar_; }
+TextInputBackend& X11Backend::textInput() { return *textInput_; }

@@ -1,7 +1,7 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
-// keymap, the XTest injector, windows, displays, the front application and hot keys, and the Linux
-// session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
+// keymap and the keyboard layout it types with, the XTest injector, windows, displays, the front
+// application and hot keys, and the Linux session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
 // start when there is no X server to connect to or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
 
@@ -16,6 +16,7 @@ class X11Connection;
 class X11Displays;
 class X11IOKit;
 class X11Keymap;
+class X11TextInput;
 class X11WindowServer;
 class XTestInjector;
 
@@ -34,6 +35,7 @@ public:
     DiskBackend& disks() override;
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
+    TextInputBackend& textInput() override;
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
@@ -53,4 +55,5 @@ private:
     std::unique_ptr<LinuxScripts> scripts_;
     std::unique_ptr<LinuxDisks> disks_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
+    std::unique_ptr<X11TextInput> textInput_;
 };

@@ -13,3 +13,5 @@ kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
 IOReturn X11IOKit::open(const IOServiceRecord&, uint32_t) { return kIOReturnSuccess; }
 
 IOReturn X11IOKit::post(const PostedHIDEvent& event) { return injector_.post(event); }
+
+IOReturn X11IOKit::postText(const std::string& text) { return injector_.postText(text); }

@@ -1,5 +1,5 @@
 #pragma once
-// The IOKit side of the live desktop: the HID system (its posts typed through the injector) and
+// The IOKit side of the live desktop: the HID system (its posts and text typed through the injector) and
 // the framebuffer of each display. Framebuffer probes (rotation) and display parameters
 // (brightness) are not carried out here: they answer kIOReturnUnsupported.
 #include "platform/iokit/IOKitBackend.h"
@@ -19,6 +19,7 @@ public:
     kern_return_t services(std::vector<IOServiceRecord>& out) override;
     IOReturn open(const IOServiceRecord& service, uint32_t type) override;
     IOReturn post(const PostedHIDEvent& event) override;
+    IOReturn postText(const std::string& text) override;
     IOReturn requestProbe(const IOServiceRecord&, uint32_t) override { return kIOReturnUnsupported; }
     IOReturn displayParameter(const IOServiceRecord&, std::string_view, float*) override { return kIOReturnUnsupported; }
     IOReturn setDisplayParameter(const IOServiceRecord&, std::string_view, float) override { return kIOReturnUnsupported; }

@@ -46,7 +46,8 @@ std::unique_ptr<XTestInjector> XTestInjector::open(X11Connection& connection, X1
     return injector;
 }
 
-XTestInjector::XTestInjector(X11Connection& connection, X11Keymap& keymap) : connection_(connection), keymap_(keymap) {}
+XTestInjector::XTestInjector(X11Connection& connection, X11Keymap& keymap)
+    : connection_(connection), keymap_(keymap), typer_(connection, keymap) {}
 
 XTestInjector::~XTestInjector() {
     releaseAll();
@@ -62,6 +63,7 @@ void XTestInjector::fake(xcb_keycode_t code, bool press) {
 void XTestInjector::releaseAll() {
     for (xcb_keycode_t code : std::set(held_)) fake(code, false);
     heldModifiers_.clear();
+    typer_.restore();
     connection_.flush();
 }
 
@@ -122,10 +124,13 @@ void XTestInjector::followModifiers(uint32_t flags, uint16_t changedKeyCode) {
             heldModifiers_.erase(held);
             continue;
         }
-        // The keymap's own modifier key (Super where the command key's position types something
-        // else), else the key at the modifier's position.
+        // Option chooses the third level (AltGr) of a layout that has one, as the panel's option
+        // titles show; elsewhere the keymap's own modifier key (Super where the command key's
+        // position types something else), else the key at the modifier's position.
         bool right = changedKeyCode == modifier.rightCode;
-        xcb_keycode_t code = keymap_.keycodeOfKeysym(right ? modifier.rightKeysym : modifier.leftKeysym);
+        xcb_keycode_t code = 0;
+        if (modifier.flag == NX_ALTERNATEMASK && keymap_.levelThreeMask()) code = keymap_.keycodeOfKeysym("ISO_Level3_Shift");
+        if (!code) code = keymap_.keycodeOfKeysym(right ? modifier.rightKeysym : modifier.leftKeysym);
         if (!code) code = keymap_.keycodeOfName(right ? modifier.right.name : modifier.left.name);
         if (!code) continue;
         fake(code, true);

@@ -2,12 +2,14 @@
 // Puts HID events into the X server's input as the keyboard would, through XTest: a key event
 // presses or releases the key at its position in the running keymap (so the user's layout decides
 // what it types); modifiers follow the event's flags (Shift, Control, Alt, Super pressed and
-// released as keys; fn is not an X modifier); special-function keys (brightness, media, volume,
+// released as keys, option as AltGr on a layout with a third level; fn is not an X modifier); special-function keys (brightness, media, volume,
 // keyboard light, eject) press their XF86 keys when the keymap has them, else are dropped with one
-// log line per kind. Knows nothing of latches. Every key it holds is released when asked and when
-// the process ends. Main thread only.
+// log line per kind. Text is typed as characters through spare keycodes (XTestTextTyper). Knows
+// nothing of latches. Every key it holds is released, and every spare keycode emptied, when asked
+// and when the process ends. Main thread only.
 #include "platform/iokit/IOKitBackend.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/XTestTextTyper.h"
 
 #include <map>
 #include <set>
@@ -19,7 +21,8 @@ public:
     ~XTestInjector();
 
     IOReturn post(const PostedHIDEvent& event);
-    // Releases every key this process holds down on the server.
+    IOReturn postText(const std::string& text) { return typer_.type(text); }
+    // Releases every key this process holds down on the server and empties the spare keycodes.
     void releaseAll();
 
 private:
@@ -36,4 +39,5 @@ private:
     std::set<xcb_keycode_t> held_;
     std::map<uint32_t, xcb_keycode_t> heldModifiers_;  // modifier flag -> the key pressed for it
     std::set<uint8_t> reportedMissing_;
+    XTestTextTyper typer_;
 };

@@ -126,12 +126,17 @@ public:
     CountingInjector() : machine_(IOKitBackend::current()) { IOKitBackend::install(this); }
     ~CountingInjector() override { IOKitBackend::install(nullptr); }
     std::vector<PostedHIDEvent> injected;
+    std::vector<std::string> typed;
 
     kern_return_t masterPortStatus() override { return machine_.masterPortStatus(); }
     kern_return_t services(std::vector<IOServiceRecord>& out) override { return machine_.services(out); }
     IOReturn open(const IOServiceRecord& service, uint32_t type) override { return machine_.open(service, type); }
     IOReturn post(const PostedHIDEvent& event) override {
         injected.push_back(event);
+        return kIOReturnSuccess;
+    }
+    IOReturn postText(const std::string& text) override {
+        typed.push_back(text);
         return kIOReturnSuccess;
     }
     IOReturn requestProbe(const IOServiceRecord& s, uint32_t options) override { return machine_.requestProbe(s, options); }
