@@ -22,8 +22,10 @@ $(BUILD)/build.ninja: | ensure-deps
 build: ensure-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# On a desktop (DISPLAY set) the agent runs there; without one, or with QUORVA_BACKEND=virtual, the
+# scripted demo on the virtual machine.
 run: build
-	@scripts/run-demo $(BUILD)
+	@if [ -n "$$DISPLAY" ] && [ "$$QUORVA_BACKEND" != virtual ]; then scripts/run-live $(BUILD); else scripts/run-demo $(BUILD); fi
 
 $(ASAN_BUILD)/build.ninja: | ensure-deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON
