@@ -2,7 +2,8 @@
 // The virtual machine's desktop session: the front application (Carbon app-switch events in every
 // process that installed a handler), the screen saver and the screen lock (with the distributed
 // notifications the system posts for them), global hot keys, the mouse location, and the keyboard
-// layout the session types with (VirtualKeyboardLayouts). All of it is machine-wide. Thread-safe; effects reach handlers on the main run loop.
+// layout the session types with (VirtualKeyboardLayouts). All of it is machine-wide. Thread-safe;
+// effects reach handlers on the main run loop.
 #include "platform/foundation/NSGeometry.h"
 #include "platform/virtual/MachineState.h"
 

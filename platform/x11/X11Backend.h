@@ -1,8 +1,9 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
 // keymap and the keyboard layout it types with, the XTest injector, windows, displays, the front
-// application and hot keys, and the Linux session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
-// start when there is no X server to connect to or it lacks XKB or XTest.
+// application and hot keys, and the Linux session's workspace, scripts and disks. Made once, when
+// the program chooses `x11`; it fails to start when there is no X server to connect to or it lacks
+// XKB or XTest.
 #include "platform/backend/Backend.h"
 
 #include <memory>

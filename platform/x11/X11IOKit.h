@@ -1,7 +1,7 @@
 #pragma once
-// The IOKit side of the live desktop: the HID system (its posts and text typed through the injector) and
-// the framebuffer of each display. Framebuffer probes (rotation) and display parameters
-// (brightness) are not carried out here: they answer kIOReturnUnsupported.
+// The IOKit side of the live desktop: the HID system (its posts and its text typed through the
+// injector) and the framebuffer of each display. Framebuffer probes (rotation) and display
+// parameters (brightness) are not carried out here: they answer kIOReturnUnsupported.
 #include "platform/iokit/IOKitBackend.h"
 
 #include <functional>

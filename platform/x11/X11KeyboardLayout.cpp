@@ -16,18 +16,26 @@ struct DeadKey {
     const char* accent;
 };
 constexpr DeadKey kDeadKeys[] = {
-    {XKB_KEY_dead_grave, "`"},          {XKB_KEY_dead_acute, "´"},     {XKB_KEY_dead_circumflex, "^"},
-    {XKB_KEY_dead_tilde, "~"},          {XKB_KEY_dead_macron, "¯"},    {XKB_KEY_dead_breve, "˘"},
-    {XKB_KEY_dead_abovedot, "˙"},       {XKB_KEY_dead_diaeresis, "¨"}, {XKB_KEY_dead_abovering, "˚"},
-    {XKB_KEY_dead_doubleacute, "˝"},    {XKB_KEY_dead_caron, "ˇ"},     {XKB_KEY_dead_cedilla, "¸"},
-    {XKB_KEY_dead_ogonek, "˛"},         {XKB_KEY_dead_iota, "ͺ"},      {XKB_KEY_dead_belowdot, "◌̣"},
-    {XKB_KEY_dead_hook, "◌̉"},           {XKB_KEY_dead_horn, "◌̛"},     {XKB_KEY_dead_stroke, "/"},
-    {XKB_KEY_dead_abovecomma, "◌̓"},     {XKB_KEY_dead_abovereversedcomma, "◌̔"},
-    {XKB_KEY_dead_doublegrave, "◌̏"},    {XKB_KEY_dead_belowring, "˳"}, {XKB_KEY_dead_belowmacron, "ˍ"},
-    {XKB_KEY_dead_belowcircumflex, "‸"}, {XKB_KEY_dead_belowtilde, "˷"}, {XKB_KEY_dead_belowbreve, "◌̮"},
-    {XKB_KEY_dead_belowdiaeresis, "◌̤"}, {XKB_KEY_dead_invertedbreve, "◌̑"}, {XKB_KEY_dead_belowcomma, ","},
-    {XKB_KEY_dead_currency, "¤"},       {XKB_KEY_dead_greek, "µ"},
+    {XKB_KEY_dead_grave, "`"},        {XKB_KEY_dead_acute, "´"},       {XKB_KEY_dead_circumflex, "^"},
+    {XKB_KEY_dead_tilde, "~"},        {XKB_KEY_dead_macron, "¯"},      {XKB_KEY_dead_breve, "˘"},
+    {XKB_KEY_dead_abovedot, "˙"},     {XKB_KEY_dead_diaeresis, "¨"},   {XKB_KEY_dead_abovering, "˚"},
+    {XKB_KEY_dead_doubleacute, "˝"},  {XKB_KEY_dead_caron, "ˇ"},       {XKB_KEY_dead_cedilla, "¸"},
+    {XKB_KEY_dead_ogonek, "˛"},       {XKB_KEY_dead_iota, "ͺ"},        {XKB_KEY_dead_stroke, "/"},
+    {XKB_KEY_dead_belowcomma, ","},   {XKB_KEY_dead_belowring, "˳"},   {XKB_KEY_dead_currency, "¤"},
+    // Accents without a character of their own: on a dotted circle.
+    {XKB_KEY_dead_belowdot, "◌̣"},     {XKB_KEY_dead_hook, "◌̉"},        {XKB_KEY_dead_horn, "◌̛"},
+    {XKB_KEY_dead_doublegrave, "◌̏"},  {XKB_KEY_dead_belowbreve, "◌̮"},  {XKB_KEY_dead_invertedbreve, "◌̑"},
 };
+
+// What a keysym shows on a key cap: its character, a dead key's accent; empty for none.
+std::string keyCapText(xkb_keysym_t keysym) {
+    for (const DeadKey& dead : kDeadKeys)
+        if (dead.keysym == keysym) return dead.accent;
+    char32_t scalar = xkb_keysym_to_utf32(keysym);
+    // Control characters are keys' work (return, tab), not text.
+    if (scalar < 0x20 || (scalar >= 0x7F && scalar < 0xA0)) return {};
+    return utf8Encoded(scalar);
+}
 
 }  // namespace
 
@@ -55,13 +63,4 @@ std::string X11KeyboardLayout::charactersOfKey(std::string_view keyName, uint32_
     std::string text = keyCapText(xkb_state_key_get_one_sym(state, code));
     xkb_state_unref(state);
     return text;
-}
-
-std::string X11KeyboardLayout::keyCapText(xkb_keysym_t keysym) {
-    for (const DeadKey& dead : kDeadKeys)
-        if (dead.keysym == keysym) return dead.accent;
-    char32_t scalar = xkb_keysym_to_utf32(keysym);
-    // Control characters are keys' work (return, tab), not text.
-    if (scalar < 0x20 || (scalar >= 0x7F && scalar < 0xA0)) return {};
-    return utf8Encoded(scalar);
 }

@@ -20,8 +20,6 @@ public:
     std::string characters(uint16_t virtualKeyCode, uint32_t modifierKeyState) const override;
     // The same for the key of an xkb key name ("AD01").
     std::string charactersOfKey(std::string_view keyName, uint32_t modifierKeyState) const;
-    // What a keysym shows on a key cap: its character, a dead key's accent; empty for none.
-    static std::string keyCapText(xkb_keysym_t keysym);
 
 private:
     xkb_keymap* keymap_;

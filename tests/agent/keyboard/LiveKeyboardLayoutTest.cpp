@@ -7,12 +7,11 @@
 #include "agent/keyboard/QV_KeyboardViewController.h"
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/UIAutomation.h"
-#include "platform/backend/BackendRegistry.h"
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/support/PrivateXServer.h"
+#include "tests/support/LiveDesktopTest.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +20,11 @@ namespace {
 
 constexpr long kOptionTag = 69;
 
-class LiveKeyboardLayout : public testing::Test {
+class LiveKeyboardLayout : public LiveBackendTest {
 protected:
     void SetUp() override {
-        if (!x.ok()) GTEST_SKIP() << "no private X server here: " << x.error();
-        recorder = std::make_unique<RecordingClient>();
-        ASSERT_TRUE(recorder->ready());
-        std::string error;
-        ASSERT_TRUE(BackendRegistry::start("x11", &error)) << error;
+        LiveBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         registerAgentClasses();
         controller = std::make_shared<QV_KeyboardViewController>();
         testing::internal::CaptureStderr();  // the HID poster says whether it found the HID system
@@ -66,10 +62,8 @@ protected:
     // A title as text: the ratio sign stands for the colon the layout types.
     static std::string typedBy(const std::string& title) { return title == "∶" ? ":" : title; }
 
-    PrivateXServer x;
     TempDir home;
     ScopedEnv config{"XDG_CONFIG_HOME", home.path()};
-    std::unique_ptr<RecordingClient> recorder;
     std::shared_ptr<QV_KeyboardViewController> controller;
     std::shared_ptr<NSPanel> panel;
 };

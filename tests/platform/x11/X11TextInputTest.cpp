@@ -1,18 +1,17 @@
 // The keyboard layout and typed text of the live X11 backend against a private X server: the layout
 // follows setxkbmap and its key caps are what the keys type, and text types through a spare keycode
 // that is emptied again, leaving the keymap, key positions and hot keys as they were.
-#include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/carbon/TextInputSources.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOHIDSystem.h"
-#include "platform/iokit/IOKitLib.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/XTestTextTyper.h"
-#include "tests/support/PrivateXServer.h"
+#include "tests/support/HIDSystemConnection.h"
+#include "tests/support/LiveDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +21,12 @@ namespace {
 
 constexpr uint16_t kY = 16, kZ = 6, kSemicolon = 41, kTwo = 19, kQ = 12, kE = 14, kA = 0;
 
-class LiveText : public testing::Test {
+class LiveText : public LiveBackendTest {
 protected:
     void SetUp() override {
-        if (!x.ok()) GTEST_SKIP() << "no private X server here: " << x.error();
-        recorder = std::make_unique<RecordingClient>();
-        ASSERT_TRUE(recorder->ready());
-        std::string error;
-        ASSERT_TRUE(BackendRegistry::start("x11", &error)) << error;
-        backend = static_cast<X11Backend*>(&BackendRegistry::current());
-        io_iterator_t iterator = 0;
-        IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(kIOHIDSystemClass), &iterator);
-        io_service_t service = IOIteratorNext(iterator);
-        IOObjectRelease(iterator);
-        IOServiceOpen(service, mach_task_self(), kIOHIDParamConnectType, &connect);
-        IOObjectRelease(service);
+        LiveBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        connect = openHIDSystemConnection();
         ASSERT_NE(connect, IO_OBJECT_NULL);
     }
 
@@ -54,9 +44,6 @@ protected:
         return copy;
     }
 
-    PrivateXServer x;
-    std::unique_ptr<RecordingClient> recorder;
-    X11Backend* backend = nullptr;
     io_connect_t connect = IO_OBJECT_NULL;
 };
 
