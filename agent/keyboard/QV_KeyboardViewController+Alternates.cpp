@@ -10,11 +10,11 @@
 
 std::vector<std::string> QV_KeyboardViewController::alternatesOfKey(const QV_KeyboardButton& key) const {
     using namespace quorprefs;
-    if (getUnsignedIntFromKey(kLongPressAlternates, kDomain, kLongPressAlternatesFallback) == 0 || !hidDevice_) return {};
+    const KeyMapEntry* entry = keyMapEntry(key.tag());
+    if (!entry || entry->kind != KeyKind::Ordinary || !hidDevice_) return {};
     // With command, control or fn latched the key is a shortcut or a function key, not a character.
     if (hidDevice_->currFlagState() & ~(NX_SHIFTMASK | NX_ALTERNATEMASK)) return {};
-    const KeyMapEntry* entry = keyMapEntry(key.tag());
-    if (!entry || entry->kind != KeyKind::Ordinary) return {};
+    if (getUnsignedIntFromKey(kLongPressAlternates, kDomain, kLongPressAlternatesFallback) == 0) return {};
     return keyAlternates_.of(key.title());
 }
 

@@ -88,8 +88,9 @@ public:
 
     // kTISNotifySelectedKeyboardInputSourceChanged, and once at creation: every key that types a
     // character (one character for a title) takes its titles from the current keyboard layout, for
-    // plain, shift, option and shift-option (command and fn: plain), or under the US layout its
-    // description's own again. Keys with pictures, modifiers and named keys keep theirs.
+    // plain, shift, option and shift-option (command and fn: plain), or under the US layout (and
+    // when the desktop names none) its description's own again. Keys with pictures, modifiers and
+    // named keys keep theirs.
     void keyboardLayoutChanged(NSNotification* notification);
 
     // Long-press alternates. What the key offers now: nothing unless "LongPressAlternates" is on,
