@@ -1,7 +1,8 @@
 #include "platform/x11/X11IOKit.h"
 
-#include "platform/coregraphics/DisplayBackend.h"
-#include "platform/x11/XTestInjector.h"
+#include "platform/linux/KeyInjector.h"
+#include "platform/x11/X11Displays.h"
+#include "platform/x11/XTestTextTyper.h"
 
 kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
     out.clear();
@@ -14,4 +15,8 @@ IOReturn X11IOKit::open(const IOServiceRecord&, uint32_t) { return kIOReturnSucc
 
 IOReturn X11IOKit::post(const PostedHIDEvent& event) { return injector_.post(event); }
 
-IOReturn X11IOKit::postText(const std::string& text) { return injector_.postText(text); }
+IOReturn X11IOKit::postText(const std::string& text) { return typer_.type(text); }
+
+IOReturn X11IOKit::requestProbe(const IOServiceRecord& service, uint32_t options) {
+    return displays_.requestProbe(service, options);
+}

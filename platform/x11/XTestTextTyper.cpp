@@ -2,14 +2,54 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UnicodeText.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/asl.h"
 
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
 
-XTestTextTyper::~XTestTextTyper() { restore(); }
+namespace {
+
+// Typers with spare keycodes mapped, emptied when the process ends however it ends normally.
+std::vector<XTestTextTyper*>& liveTypers() {
+    static auto* typers = new std::vector<XTestTextTyper*>;
+    return *typers;
+}
+
+void restoreAtExit() {
+    for (XTestTextTyper* typer : liveTypers()) typer->restore();
+}
+
+}  // namespace
+
+XTestTextTyper::XTestTextTyper(X11Connection& connection, X11Keymap& keymap) : connection_(connection), keymap_(keymap) {
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection.xcb(), &xcb_test_id);
+    hasXTest_ = xtest && xtest->present;
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(restoreAtExit); });
+    liveTypers().push_back(this);
+}
+
+XTestTextTyper::~XTestTextTyper() {
+    restore();
+    std::erase(liveTypers(), this);
+}
 
 IOReturn XTestTextTyper::type(const std::string& text) {
+    if (!hasXTest_) {
+        if (!std::exchange(toldNoXTest_, true)) {
+            const char* line = "x11: the X server has no XTest extension; text posted as characters is dropped";
+            std::fprintf(stderr, "%s\n", line);
+            platform::systemLog(ASL_LEVEL_WARNING, line);
+        }
+        return kIOReturnUnsupported;
+    }
     auto scalars = unicodeScalars(text);
     if (!scalars) return kIOReturnBadArgument;
     IOReturn status = kIOReturnSuccess;

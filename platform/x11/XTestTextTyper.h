@@ -2,9 +2,10 @@
 // Types characters that no key of the running keymap need have: each goes through a spare keycode
 // (one the keymap leaves without symbols), mapped to the character's keysym for its keystroke
 // (ChangeKeyboardMapping) and emptied again kRestoreDelaySeconds after the last text, once the
-// clients have read the map that typed it; so when typing is done the user's keymap is as it was.
-// The reloads the server's map notices cause move no key position, hot key or held key. Main
-// thread only.
+// clients have read the map that typed it, and when the process ends; so when typing is done the
+// user's keymap is as it was. The reloads the server's map notices cause move no key position, hot
+// key or held key. Keystrokes go through XTest, whichever injector types the keys; a server without
+// it answers kIOReturnUnsupported (one log line). Main thread only.
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOKitLib.h"
 #include "platform/x11/X11Keymap.h"
@@ -14,7 +15,7 @@
 
 class XTestTextTyper {
 public:
-    XTestTextTyper(X11Connection& connection, X11Keymap& keymap) : connection_(connection), keymap_(keymap) {}
+    XTestTextTyper(X11Connection& connection, X11Keymap& keymap);
     ~XTestTextTyper();
     XTestTextTyper(const XTestTextTyper&) = delete;
     XTestTextTyper& operator=(const XTestTextTyper&) = delete;
@@ -32,6 +33,8 @@ private:
 
     X11Connection& connection_;
     X11Keymap& keymap_;
+    bool hasXTest_ = false;
+    bool toldNoXTest_ = false;
     std::map<xkb_keysym_t, xcb_keycode_t> mapped_;
     RunLoop::TimerId restoreTimer_ = 0;
 };

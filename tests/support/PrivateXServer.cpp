@@ -63,8 +63,8 @@ PrivateXServer::PrivateXServer(Options options) {
     displayVariable_ = std::make_unique<ScopedEnv>("DISPLAY", display_);
     if (!options.windowManager) return;
     try {
-        windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
-                                                        ChildProcess::Options{.discardStderr = true});
+        windowManager_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"openbox"}, ChildProcess::Options{.stdoutFile = std::nullopt, .discardStderr = true});
     } catch (const std::exception& e) {
         error_ = std::string("openbox cannot start: ") + e.what();
         return;
@@ -110,6 +110,35 @@ std::string PrivateXServer::focusedWindow() const {
     std::string out = xdotool({"getwindowfocus"}).out;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
+}
+
+std::string PrivateXServer::pixels(const std::string& window) const {
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    std::string bytes;
+    auto geometry = this->geometry(window);
+    if (!xcb_connection_has_error(c) && geometry) {
+        auto id = xcb_window_t(std::strtoul(window.c_str(), nullptr, 10));
+        auto* image = xcb_get_image_reply(c,
+                                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t((*geometry)[2]),
+                                                        uint16_t((*geometry)[3]), ~0u),
+                                          nullptr);
+        if (image)
+            bytes.assign(reinterpret_cast<const char*>(xcb_get_image_data(image)), size_t(xcb_get_image_data_length(image)));
+        std::free(image);
+    }
+    xcb_disconnect(c);
+    return bytes;
+}
+
+std::vector<uint8_t> PrivateXServer::keysDown() const {
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    std::vector<uint8_t> down;
+    auto* keymap = xcb_connection_has_error(c) ? nullptr : xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    for (int code = 8; keymap && code < 256; ++code)
+        if (keymap->keys[code / 8] & (1 << (code % 8))) down.push_back(uint8_t(code));
+    std::free(keymap);
+    xcb_disconnect(c);
+    return down;
 }
 
 RecordingClient::RecordingClient(const std::string& name)

@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ public:
     std::optional<std::vector<int>> geometry(const std::string& window) const;
     // The window that has the input focus.
     std::string focusedWindow() const;
+    // The window's pixels as the server holds them; empty when they cannot be read.
+    std::string pixels(const std::string& window) const;
+    // The key codes the server has down now.
+    std::vector<uint8_t> keysDown() const;
     // xdotool with these arguments, run to its end.
     ProgramResult xdotool(std::vector<std::string> arguments) const;
 
