@@ -1,5 +1,6 @@
 #include "pane/KeyboardPrefPaneView.h"
 
+#include "platform/corefoundation/CFPreferences.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "shared/settings/HiddenAtStartMarker.h"
 #include "shared/settings/SettingsDomain.h"
@@ -10,11 +11,13 @@ void KeyboardPrefPaneView::registerClass() {
         .outlet("keyDelaySlider", &KeyboardPrefPaneView::keyDelaySlider)
         .outlet("transparancySlider", &KeyboardPrefPaneView::transparancySlider)
         .outlet("keyboardHiddenAtStartButton", &KeyboardPrefPaneView::keyboardHiddenAtStartButton)
+        .outlet("longPressAlternatesButton", &KeyboardPrefPaneView::longPressAlternatesButton)
         .action("repeatSliderValueChanged:", &KeyboardPrefPaneView::repeatSliderValueChanged)
         .action("delaySliderValueChanged:", &KeyboardPrefPaneView::delaySliderValueChanged)
         .action("transparancySliderValueChanged:", &KeyboardPrefPaneView::transparancySliderValueChanged)
         .action("resetKeyboardWindow:", &KeyboardPrefPaneView::resetKeyboardWindow)
-        .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked);
+        .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked)
+        .action("longPressAlternatesClicked:", &KeyboardPrefPaneView::longPressAlternatesClicked);
 }
 
 void KeyboardPrefPaneView::display() {
@@ -23,6 +26,10 @@ void KeyboardPrefPaneView::display() {
     if (keyDelaySlider) keyDelaySlider->setFloatValue(getFloatFromKey(kKeyRepeatDelay, kDomain, kKeyRepeatDelayFallback));
     if (transparancySlider)
         transparancySlider->setFloatValue(getFloatFromKey(kKeyboardTransparancy, kDomain, kPaneTransparancyFallback));
+    if (longPressAlternatesButton) {
+        bool on = getUnsignedIntFromKey(kLongPressAlternates, kDomain, kLongPressAlternatesFallback) != 0;
+        longPressAlternatesButton->setState(on ? NSOnState : NSOffState);
+    }
     refreshKeyboardHiddenState();
 }
 
@@ -51,6 +58,14 @@ void KeyboardPrefPaneView::keyboardHiddenAtStartClicked(NSObject* sender) {
         touchFileForHiddenAtStart();
     else
         untouchFileForHiddenAtStart();
+}
+
+void KeyboardPrefPaneView::longPressAlternatesClicked(NSObject* sender) {
+    auto* checkBox = dynamic_cast<NSControl*>(sender);
+    if (!checkBox) return;
+    CFPreferencesSetAppValue(quorprefs::kLongPressAlternates, Value(int32_t(checkBox->state() != NSOffState ? 1 : 0)),
+                             quorprefs::kDomain);
+    CFPreferencesAppSynchronize(quorprefs::kDomain);
 }
 
 void KeyboardPrefPaneView::refreshKeyboardHiddenState() {

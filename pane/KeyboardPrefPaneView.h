@@ -1,8 +1,10 @@
 #pragma once
 // The Keyboard tab: sliders for the key-repeat rate, the repeat-delay rate and the keyboard's
-// transparency, the hidden-at-start check box and the window-reset button. Each change is stored in
-// the settings domain, synchronised and announced to the agent; the check box goes through the
-// hidden-at-start marker and stays disabled while its write runs. Main thread only.
+// transparency, the hidden-at-start check box, the long-press alternates check box and the
+// window-reset button. Each slider's change is stored in the settings domain, synchronised and
+// announced to the agent; the hidden-at-start check box goes through the hidden-at-start marker and
+// stays disabled while its write runs; the alternates check box is stored and synchronised (the
+// agent reads it at each key press). Main thread only.
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSSlider.h"
 #include "platform/appkit/NSView.h"
@@ -23,8 +25,10 @@ public:
     std::shared_ptr<NSSlider> keyDelaySlider;
     std::shared_ptr<NSSlider> transparancySlider;
     std::shared_ptr<NSButton> keyboardHiddenAtStartButton;
+    std::shared_ptr<NSButton> longPressAlternatesButton;
 
-    // The tab's refresh: the sliders from the settings, then the check box from the marker.
+    // The tab's refresh: the sliders and the alternates check box from the settings, then the
+    // hidden-at-start check box from the marker.
     void display() override;
 
     void repeatSliderValueChanged(NSObject* sender);
@@ -32,6 +36,8 @@ public:
     void transparancySliderValueChanged(NSObject* sender);
     void resetKeyboardWindow(NSObject* sender);
     void keyboardHiddenAtStartClicked(NSObject* sender);
+    // Stores "LongPressAlternates" as 1 or 0 and synchronises it.
+    void longPressAlternatesClicked(NSObject* sender);
     void refreshKeyboardHiddenState();
 
     // The shared settings and marker operations, under the names this tab answers to.

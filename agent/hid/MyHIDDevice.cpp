@@ -140,6 +140,8 @@ IOReturn MyHIDDevice::postNULLEvent() {
                           kIOHIDSetGlobalEventFlags);
 }
 
+IOReturn MyHIDDevice::postUnicodeString(const std::string& text) { return IOHIDPostUnicodeString(hidsys, text); }
+
 void MyHIDDevice::setLatch(int32_t& field, uint32_t flagBit, uint16_t keyCode, bool on) {
     if (on == (field != 0)) return;
     field = on ? int32_t(flagBit) : 0;

@@ -6,6 +6,7 @@
 #include "platform/iokit/IOHIDSystem.h"
 
 #include <cstdint>
+#include <string>
 
 // Whole seconds (as time() counts them) of the last media-key nudge; 0 until the first. One per
 // process, never reset.
@@ -30,6 +31,9 @@ public:
     // on down); play, fast and rewind nudge the event system at most every 10 seconds.
     IOReturn postSystemDefineEvent(uint8_t keyType, uint8_t down);
     IOReturn postNULLEvent();
+    // Types the text as characters rather than keys (IOHIDPostUnicodeString): what no key of the
+    // layout types, a long-press alternate. The latches do not apply to it.
+    IOReturn postUnicodeString(const std::string& text);
 
     // Latch or release one modifier; a flags-changed event goes out only when the field changes.
     void setShiftState(bool on);

@@ -1,13 +1,17 @@
 #include "agent/keyboard/QV_KeyboardButton.h"
 
 #include "agent/keyboard/QV_KeyboardButtonCell.h"
+#include "agent/keyboard/QV_KeyboardViewController.h"
+#include "platform/appkit/NSWindow.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSDistributedNotificationCenter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "shared/settings/Quorprefs.h"
 #include "shared/settings/SettingsDomain.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -56,9 +60,13 @@ std::map<std::string, std::string> QV_KeyboardButton::modifierTitles(std::string
     return titles;
 }
 
+QV_KeyboardButton::~QV_KeyboardButton() { stopLongPress(); }
+
 void QV_KeyboardButton::awakeFromNib() {
     NSButton::awakeFromNib();
     applyRepeatRate();
+    interfaceTitle_ = title();
+    interfaceAlternateTitle_ = alternateTitle();
     titles_ = {{kRegular, title()}};
     titles_.merge(modifierTitles(alternateTitle()));
     NSNotificationCenter::defaultCenter()->addObserver(
@@ -77,10 +85,13 @@ void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
     if (entry == userInfo->end()) return;
     std::optional<int64_t> number = entry->second.integerValue();
     if (!number) return;  // not a number: no state this button knows
-    auto state = static_cast<int32_t>(static_cast<uint32_t>(*number));
-    QV_KeyboardButtonCell* cell = keyboardCell();
+    showTitleOfState(static_cast<int32_t>(static_cast<uint32_t>(*number)));
+}
 
+void QV_KeyboardButton::showTitleOfState(int32_t state) {
+    QV_KeyboardButtonCell* cell = keyboardCell();
     if (state == 0) {
+        titleState_ = 0;
         // An empty regular title keeps whatever modifier title showed last.
         auto regular = titles_.find(kRegular);
         if (regular == titles_.end() || regular->second.empty()) return;
@@ -90,9 +101,20 @@ void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
     }
     const char* name = stateName(state);
     if (!name) return;
+    titleState_ = state;
     if (cell) cell->setModifierState(1);
     auto title = titles_.find(name);
     if (title != titles_.end() && !title->second.empty()) setTitle(title->second);
+}
+
+void QV_KeyboardButton::setTitles(std::string title, std::string alternate) {
+    titles_ = {{kRegular, title}};
+    titles_.merge(modifierTitles(alternate));
+    setAlternateTitle(std::move(alternate));
+    // The state's title of the new titles; the regular one where they have none for it.
+    auto shown = titles_.find(titleState_ == 0 ? kRegular : stateName(titleState_));
+    if (shown == titles_.end() || shown->second.empty()) shown = titles_.find(kRegular);
+    setTitle(shown->second);
 }
 
 void QV_KeyboardButton::keyboardRepeatPrefChanged() { applyRepeatRate(); }
@@ -101,6 +123,8 @@ void QV_KeyboardButton::applyRepeatRate() {
     NSSize rate = repeatRate();
     // The button cell clamps what a held key cannot honour (a tiny interval, an infinite delay).
     setPeriodicDelay(float(rate.width), float(rate.height));
+    // Alternates wait for the delay setting itself, whether or not keys repeat.
+    longPressDelay_ = double(1.0f / getKeyboardKeyDelayPrefs());
 }
 
 NSSize QV_KeyboardButton::repeatRate() const {
@@ -125,4 +149,65 @@ float QV_KeyboardButton::getFloatFromKey(std::string_view key, std::string_view 
 
 QV_KeyboardButtonCell* QV_KeyboardButton::keyboardCell() const {
     return dynamic_cast<QV_KeyboardButtonCell*>(buttonCell());
+}
+
+std::shared_ptr<QV_KeyboardViewController> QV_KeyboardButton::keyboardController() const {
+    return std::dynamic_pointer_cast<QV_KeyboardViewController>(target());
+}
+
+void QV_KeyboardButton::trackingBegan(NSPoint point) {
+    auto controller = keyboardController();
+    alternates_ = controller ? controller->alternatesOfKey(*this) : std::vector<std::string>{};
+    alternatesShown_ = false;
+    if (alternates_.empty() || !(longPressDelay_ >= 0 && std::isfinite(longPressDelay_))) {
+        alternates_.clear();
+        NSButton::trackingBegan(point);
+        return;
+    }
+    // The key types when it is let go, so that a chosen alternate is all it types.
+    buttonCell()->setHighlighted(true);
+    longPressTimer_ = RunLoop::main().addTimer(Clock::shared().now() + longPressDelay_, 0, [this] {
+        longPressTimer_ = 0;
+        NSWindow* window = this->window();
+        auto controller = keyboardController();
+        if (!isTracking() || !controller || !window || !window->isVisible() || isHiddenOrHasHiddenAncestor()) {
+            cancelTracking();
+            return;
+        }
+        alternatesShown_ = true;
+        controller->showAlternates(*this, alternates_);
+    });
+}
+
+void QV_KeyboardButton::trackingMoved(NSPoint point, bool inside) {
+    if (alternates_.empty()) return NSButton::trackingMoved(point, inside);
+    if (!alternatesShown_) return buttonCell()->setHighlighted(inside);
+    if (auto controller = keyboardController()) controller->pointerMovedOverAlternates(convertPointToView(point, nullptr));
+}
+
+void QV_KeyboardButton::trackingEnded(NSPoint point, bool inside) {
+    if (alternates_.empty()) return NSButton::trackingEnded(point, inside);
+    bool shown = alternatesShown_;
+    stopLongPress();
+    buttonCell()->setHighlighted(false);
+    if (shown) {
+        if (auto controller = keyboardController()) controller->releaseOverAlternates(convertPointToView(point, nullptr));
+    } else if (inside) {
+        sendOwnAction();
+    }
+}
+
+void QV_KeyboardButton::trackingCancelled() {
+    bool shown = alternatesShown_;
+    stopLongPress();
+    if (shown)
+        if (auto controller = keyboardController()) controller->dismissAlternates();
+    NSButton::trackingCancelled();
+}
+
+void QV_KeyboardButton::stopLongPress() {
+    if (longPressTimer_) RunLoop::main().cancelTimer(longPressTimer_);
+    longPressTimer_ = 0;
+    alternates_.clear();
+    alternatesShown_ = false;
 }

@@ -2,21 +2,28 @@
 // A key of the on-screen keyboard: a button whose action is the controller's keyPressed:. It
 // shows a title per latched modifier state (its title is the regular one, its alternate title
 // holds the modifier titles as "shift:alt:shift+alt:cmd:fn") and tells its cell when a modifier
-// title shows; a continuous key repeats at the delay and interval of the repeat settings, re-read
-// whenever the preference pane announces a change. Main thread only.
+// title shows; a keyboard layout may give it other titles in the same form. A continuous key
+// repeats at the delay and interval of the repeat settings, re-read whenever the preference pane
+// announces a change; a key the controller offers alternates for at the press types at its release
+// instead, and held for the repeat delay shows them (long press). Main thread only.
 #include "platform/appkit/NSButton.h"
 #include "platform/foundation/NSGeometry.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class NSNotification;
 class QV_KeyboardButtonCell;
+class QV_KeyboardViewController;
 
 class QV_KeyboardButton : public NSButton {
 public:
     QV_KeyboardButton() = default;
+    ~QV_KeyboardButton() override;
 
     static void registerClass();
 
@@ -47,8 +54,37 @@ public:
     // The cell as a key-button cell, or nullptr when the description gave another kind.
     QV_KeyboardButtonCell* keyboardCell() const;
 
+    // The title and alternate title the interface description gave (the US layout's).
+    const std::string& interfaceTitle() const { return interfaceTitle_; }
+    const std::string& interfaceAlternateTitle() const { return interfaceAlternateTitle_; }
+    // Takes a title and an alternate title in the description's form (a keyboard layout's, or the
+    // description's own again), rebuilds `titles` from them and shows the title of the latest
+    // modifier state it recognised.
+    void setTitles(std::string title, std::string alternateTitle);
+
+    // Seconds a key is held before its alternates show: the repeat delay, 1 / KeyRepeatDelay.
+    double longPressDelay() const { return longPressDelay_; }
+
+protected:
+    void trackingBegan(NSPoint point) override;
+    void trackingMoved(NSPoint point, bool inside) override;
+    void trackingEnded(NSPoint point, bool inside) override;
+    void trackingCancelled() override;
+
 private:
     void applyRepeatRate();
+    void showTitleOfState(int32_t state);
+    // The target, which is the keyboard's controller for every key of its description.
+    std::shared_ptr<QV_KeyboardViewController> keyboardController() const;
+    void stopLongPress();
 
     std::map<std::string, std::string> titles_;
+    std::string interfaceTitle_;
+    std::string interfaceAlternateTitle_;
+    int32_t titleState_ = 0;  // the latest recognised modifier state
+    double longPressDelay_ = 1.0;
+    // A long press under way: the alternates offered at the press, whether they show yet.
+    std::vector<std::string> alternates_;
+    bool alternatesShown_ = false;
+    RunLoop::TimerId longPressTimer_ = 0;
 };

@@ -1,5 +1,5 @@
 // QV_KeyboardViewController's layouts and panel geometry: creation from the interface
-// description, which container shows, the panel's aspect ratio and minimum size per layout, the
+// description (with the keys' alternates and the keyboard layout's titles), which container shows, the panel's aspect ratio and minimum size per layout, the
 // resize when the layout switches, the layout key and the close button.
 #include "agent/ZNTProcessManager.h"
 #include "agent/hid/MyHIDDevice.h"
@@ -9,6 +9,9 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/carbon/TextInputSources.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSProcessInfo.h"
 
 #include <algorithm>
@@ -41,6 +44,11 @@ bool QV_KeyboardViewController::initWithNibName(std::optional<std::string> nibNa
         if (CALayer* layer = keyboard->layer()) layer->setMasksToBounds(false);
     }
     setKeyboardDisplayType(kStandardKeyboard);
+    std::shared_ptr<NSBundle> resources = nibBundle() ? nibBundle() : NSBundle::mainBundle();
+    if (resources) keyAlternates_ = QV_KeyAlternates::fromBundle(*resources);
+    NSNotificationCenter::defaultCenter()->addObserver(this, "keyboardLayoutChanged:",
+                                                       kTISNotifySelectedKeyboardInputSourceChanged, nullptr);
+    keyboardLayoutChanged(nullptr);
     return true;
 }
 

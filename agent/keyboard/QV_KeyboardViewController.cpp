@@ -18,7 +18,8 @@ void QV_KeyboardViewController::registerClass() {
         .action("keyPressed:", &QV_KeyboardViewController::keyPressed)
         .action("toggleKeyboard:", static_cast<void (QV_KeyboardViewController::*)(NSObject*)>(
                                        &QV_KeyboardViewController::toggleKeyboard))
-        .action("closeButtonPressed:", &QV_KeyboardViewController::closeButtonPressed);
+        .action("closeButtonPressed:", &QV_KeyboardViewController::closeButtonPressed)
+        .action("keyboardLayoutChanged:", &QV_KeyboardViewController::keyboardLayoutChanged);
 }
 
 uint32_t QV_KeyboardViewController::getUnsignedIntFromKey(std::string_view key, std::string_view appID,

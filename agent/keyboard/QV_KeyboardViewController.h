@@ -3,20 +3,27 @@
 // its HID poster, keeps the modifier latches (button states and the poster's fields) in step, and
 // announces every latch change with "QVModifierKeyPressed". It shows one of its two layouts
 // (standard, function keys), gives the panel that layout's aspect ratio and minimum size, and
-// serves the layout key and the panel's close button. Main thread only.
+// serves the layout key and the panel's close button. Its keys show what they type under the
+// desktop's keyboard layout, and held, offer their alternates. Main thread only.
+#include "agent/keyboard/QV_KeyAlternates.h"
 #include "platform/appkit/NSViewController.h"
+#include "platform/foundation/NSGeometry.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class MyHIDDevice;
 class NSButton;
 class NSControl;
+class NSNotification;
 class NSTextField;
 class NSView;
+class QV_KeyAlternatesPopup;
+class QV_KeyboardButton;
 struct ModifierKey;
 
 // The layouts, as keyboardDisplayType holds them.
@@ -79,6 +86,27 @@ public:
     // The integer settings reader.
     uint32_t getUnsignedIntFromKey(std::string_view key, std::string_view appID, int32_t fallback) const;
 
+    // kTISNotifySelectedKeyboardInputSourceChanged, and once at creation: every key that types a
+    // character (one character for a title) takes its titles from the current keyboard layout, for
+    // plain, shift, option and shift-option (command and fn: plain), or under the US layout (and
+    // when the desktop names none) its description's own again. Keys with pictures, modifiers and
+    // named keys keep theirs.
+    void keyboardLayoutChanged(NSNotification* notification);
+
+    // Long-press alternates. What the key offers now: nothing unless "LongPressAlternates" is on,
+    // the key posts a key code, its title has alternates and no latch but shift, caps lock and
+    // option is on.
+    std::vector<std::string> alternatesOfKey(const QV_KeyboardButton& key) const;
+    // The held key's popup shows, follows the pointer (a point in the window), and goes: released
+    // over an alternate, the latches except caps lock are released and the alternate is posted as
+    // text; elsewhere nothing is typed.
+    void showAlternates(QV_KeyboardButton& key, const std::vector<std::string>& alternates);
+    void pointerMovedOverAlternates(NSPoint inWindow);
+    void releaseOverAlternates(NSPoint inWindow);
+    void dismissAlternates();
+    // nullptr until a key first shows its alternates.
+    const std::shared_ptr<QV_KeyAlternatesPopup>& alternatesPopup() const { return alternatesPopup_; }
+
 private:
     void modifierKeyPressed(NSControl& sender, const ModifierKey& modifier);
     void postKeyCode(uint16_t keyCode);
@@ -105,4 +133,6 @@ private:
     std::shared_ptr<NSButton> closeButton_;
     std::shared_ptr<NSTextField> titleView_;
     std::shared_ptr<MyHIDDevice> hidDevice_;
+    QV_KeyAlternates keyAlternates_;
+    std::shared_ptr<QV_KeyAlternatesPopup> alternatesPopup_;
 };

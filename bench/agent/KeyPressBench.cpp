@@ -70,6 +70,7 @@ public:
         ++posts;
         return event.status;
     }
+    IOReturn postText(const std::string&) override { return kIOReturnUnsupported; }
     IOReturn requestProbe(const IOServiceRecord&, uint32_t) override { return kIOReturnUnsupported; }
     IOReturn displayParameter(const IOServiceRecord&, std::string_view, float*) override { return kIOReturnUnsupported; }
     IOReturn setDisplayParameter(const IOServiceRecord&, std::string_view, float) override {

@@ -109,15 +109,34 @@ NSRect frameInWindow(const UIElement& element) {
     return element.view->convertRectToView(local, nullptr);
 }
 
-// The user's pointer over the element's middle (or just off it), as the desktop delivers it: the
-// desktop's pointer moves there, and the window gets the event through the window server.
-void point(NSEventType type, const UIElement& element, bool inside) {
-    NSWindow* window = element.view->window();
+// The element's middle (or a point just off it) on the screen.
+NSPoint screenPoint(const UIElement& element, bool inside) {
     NSRect r = frameInWindow(element);
     NSPoint p = inside ? NSPoint{NSMidX(r), NSMidY(r)} : NSPoint{NSMaxX(r) + 10, NSMaxY(r) + 10};
-    NSRect frame = window->frame();
-    WindowServer::shared().movePointer({frame.origin.x + p.x, frame.origin.y + p.y});
-    WindowServer::deliverPointerEvent(window->windowNumber(), type, p);
+    NSRect frame = element.view->window()->frame();
+    return {frame.origin.x + p.x, frame.origin.y + p.y};
+}
+
+// The user's pointer at a place on the screen, as the desktop delivers it to the window the
+// pointer went down in: the desktop's pointer moves there, and the window gets the event through
+// the window server.
+void point(NSEventType type, NSWindow& window, NSPoint onScreen) {
+    NSRect frame = window.frame();
+    WindowServer::shared().movePointer(onScreen);
+    WindowServer::deliverPointerEvent(window.windowNumber(), type, {onScreen.x - frame.origin.x, onScreen.y - frame.origin.y});
+}
+
+void point(NSEventType type, const UIElement& element, bool inside) {
+    point(type, *element.view->window(), screenPoint(element, inside));
+}
+
+// Why the pointer cannot reach the element's view, or nothing.
+std::string unreachable(const UIElement& element) {
+    if (element.view->isHiddenOrHasHiddenAncestor()) return "the control is hidden";
+    NSWindow* window = element.view->window();
+    if (!window) return "the control is in no window";
+    if (!window->isVisible()) return "the control's window is not visible";
+    return {};
 }
 
 // The status item whose menu is `menu`, or nullptr.
@@ -241,10 +260,7 @@ UILookup UIAutomation::findByOutlet(std::string_view outlet) {
 
 std::string UIAutomation::press(const UIElement& element) {
     if (!element.view) return element.menuItem ? "a menu item is clicked, not pressed" : "nothing to press";
-    if (element.view->isHiddenOrHasHiddenAncestor()) return "the control is hidden";
-    NSWindow* window = element.view->window();
-    if (!window) return "the control is in no window";
-    if (!window->isVisible()) return "the control's window is not visible";
+    if (std::string error = unreachable(element); !error.empty()) return error;
     if (!currentPress().view.expired()) release(false);
     currentPress() = {element.view, element.cell};
     point(NSLeftMouseDown, element, true);
@@ -265,6 +281,19 @@ std::string UIAutomation::release(bool inside) {
     auto view = press.view.lock();
     if (!view || !view->window()) return "nothing is pressed";
     point(NSLeftMouseUp, {view, press.cell, nullptr}, inside);
+    return {};
+}
+
+std::string UIAutomation::releaseOver(const UIElement& element) {
+    Press press = currentPress();
+    auto view = press.view.lock();
+    if (!view || !view->window()) return "nothing is pressed";
+    if (!element.view) return "the pointer comes up over a control, not a menu item";
+    if (std::string error = unreachable(element); !error.empty()) return error;
+    NSPoint target = screenPoint(element, true);
+    currentPress() = {};
+    point(NSLeftMouseDragged, *view->window(), target);
+    point(NSLeftMouseUp, *view->window(), target);
     return {};
 }
 

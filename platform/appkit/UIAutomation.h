@@ -74,6 +74,10 @@ public:
     static std::string press(const UIElement& element);
     static std::string drag(bool inside);
     static std::string release(bool inside = true);
+    // The pointer slides from where it was pressed onto the middle of another element (of any
+    // visible window) and comes up there; the pressed view tracks the slide, as a desktop's pointer
+    // grab hands it the drag. Errors: those of press and release for the elements.
+    static std::string releaseOver(const UIElement& element);
     // A press and a release over the element; for a menu item: its menus open, close, and the
     // item's action is sent.
     static std::string click(const UIElement& element);

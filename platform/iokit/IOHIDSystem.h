@@ -5,6 +5,7 @@
 #include "platform/iokit/IOKitLib.h"
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kIOHIDParamConnectType = 1;
 inline constexpr uint32_t kNXEventDataVersion = 2;
@@ -106,3 +107,11 @@ union NXEventData {
 IOReturn IOHIDPostEvent(io_connect_t connect, UInt32 eventType, IOGPoint location,
                         const NXEventData* eventData, UInt32 eventDataVersion, IOOptionBits eventFlags,
                         IOOptionBits options);
+
+// Types the text (UTF-8) into the HID event stream as characters, as a keyboard event that carries
+// a Unicode string does: what no key of the current layout need type (a long-press alternate).
+// Returns the status: kIOReturnSuccess; kIOReturnBadArgument for text that is empty, longer than
+// kIOHIDMaximumUnicodeStringLength bytes, not UTF-8 or holds a control character; or the failure
+// (a null or closed connection never posts).
+inline constexpr size_t kIOHIDMaximumUnicodeStringLength = 1024;
+IOReturn IOHIDPostUnicodeString(io_connect_t connect, const std::string& text);

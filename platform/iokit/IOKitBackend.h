@@ -63,6 +63,9 @@ public:
     // Puts the event into the desktop's event stream and answers the post's status. Called only for
     // posts on an open connection to the HID system: the front answers the others itself.
     virtual IOReturn post(const PostedHIDEvent& event) = 0;
+    // Types the text (valid UTF-8 without control characters, checked by the front) as characters
+    // rather than keys, and answers the post's status. Only for an open connection to the HID system.
+    virtual IOReturn postText(const std::string& text) = 0;
     virtual IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) = 0;
     virtual IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) = 0;
     virtual IOReturn setDisplayParameter(const IOServiceRecord& service, std::string_view name, float value) = 0;

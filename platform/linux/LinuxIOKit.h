@@ -1,8 +1,9 @@
 #pragma once
 // The IOKit facility on Linux: USB devices and their arrivals and departures from udev, and the
 // main display's "brightness" from the built-in panel's backlight (none there: no reading); the
-// HID system, the framebuffers and their probes, and the other displays' parameters from the
-// desktop's own facility, which it wraps. The desktop's own USB devices are not shown.
+// HID system (its posts and text), the framebuffers and their probes, and the other displays'
+// parameters from the desktop's own facility, which it wraps. The desktop's own USB devices are
+// not shown.
 // Thread-safe as far as the wrapped facility is; made on the main thread.
 #include "platform/iokit/IOKitBackend.h"
 #include "platform/linux/UdevUSBDevices.h"
@@ -15,6 +16,7 @@ public:
     kern_return_t services(std::vector<IOServiceRecord>& out) override;
     IOReturn open(const IOServiceRecord& service, uint32_t type) override;
     IOReturn post(const PostedHIDEvent& event) override { return desktop_.post(event); }
+    IOReturn postText(const std::string& text) override { return desktop_.postText(text); }
     IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) override {
         return desktop_.requestProbe(service, options);
     }

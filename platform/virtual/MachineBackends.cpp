@@ -2,6 +2,7 @@
 
 #include "platform/appkit/PreferencePaneSession.h"
 #include "platform/iokit/IOGraphics.h"
+#include "platform/virtual/VirtualKeyboardLayouts.h"
 #include "platform/virtual/VirtualMachine.h"
 
 #include <unistd.h>
@@ -51,6 +52,8 @@ IOReturn MachineBackends::post(const PostedHIDEvent& event) {
     }
     return status;
 }
+
+IOReturn MachineBackends::postText(const std::string& text) { return machine_.hid().postText(text); }
 
 IOReturn MachineBackends::requestProbe(const IOServiceRecord& service, uint32_t options) {
     if (service.className != kIOFramebufferClassName) return kIOReturnUnsupported;
@@ -279,4 +282,24 @@ int MachineBackends::runScript(const std::string& source, std::optional<std::str
 
 std::optional<Value::Dictionary> MachineBackends::diskDescription(const std::string& bsdName) {
     return machine_.disks().description(bsdName);
+}
+
+KeyboardLayoutDescription MachineBackends::currentKeyboardLayout() {
+    std::string name = machine_.state().keyboardLayout;
+    if (!VirtualKeyboardLayouts::named(name)) name = VirtualKeyboardLayouts::kDefault;
+    return {name, VirtualKeyboardLayouts::localizedName(name), VirtualKeyboardLayouts::named(name)};
+}
+
+void MachineBackends::setKeyboardLayoutChangedHandler(LayoutChanged handler) {
+    std::lock_guard lock(mutex_);
+    layoutChanged_ = std::move(handler);
+}
+
+void MachineBackends::keyboardLayoutChanged() {
+    LayoutChanged handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = layoutChanged_;
+    }
+    if (handler) handler();
 }

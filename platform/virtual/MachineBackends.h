@@ -4,6 +4,7 @@
 // handlers the fronts installed (on the main thread).
 #include "platform/appkit/NSWorkspace.h"
 #include "platform/carbon/CarbonBackend.h"
+#include "platform/carbon/TextInputBackend.h"
 #include "platform/coregraphics/DisplayBackend.h"
 #include "platform/diskarbitration/DiskArbitration.h"
 #include "platform/foundation/NSAppleScript.h"
@@ -20,7 +21,8 @@ class MachineBackends : public IOKitBackend,
                         public CarbonBackend,
                         public WorkspaceBackend,
                         public ScriptBackend,
-                        public DiskBackend {
+                        public DiskBackend,
+                        public TextInputBackend {
 public:
     explicit MachineBackends(VirtualMachine& machine) : machine_(machine) {}
 
@@ -31,6 +33,7 @@ public:
     // Answers the machine's post status; a press of a brightness key that went in moves the main
     // display's brightness by kBrightnessStep (what the post records is VirtualHID's, as observer).
     IOReturn post(const PostedHIDEvent& event) override;
+    IOReturn postText(const std::string& text) override;
     IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) override;
     IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) override;
     IOReturn setDisplayParameter(const IOServiceRecord& service, std::string_view name, float value) override;
@@ -65,10 +68,15 @@ public:
     // DiskBackend
     std::optional<Value::Dictionary> diskDescription(const std::string& bsdName) override;
 
+    // TextInputBackend: the machine's layout; an unknown name types with the US one.
+    KeyboardLayoutDescription currentKeyboardLayout() override;
+    void setKeyboardLayoutChangedHandler(LayoutChanged handler) override;
+
     // The machine's side, on the main thread.
     void displayReconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
     void servicesChanged(const std::vector<IOServiceRecord>& added, const std::vector<IOServiceRecord>& removed);
     void frontSwitched(int32_t pid);
+    void keyboardLayoutChanged();
     // The hot keys this process holds on the machine.
     std::vector<HotKeyState> ownHotKeys();
     // False when this process holds no such hot key or no handler for hot keys.
@@ -85,5 +93,6 @@ private:
     Reconfigured reconfigured_;
     FrontSwitched frontSwitched_;
     HotKeyEvent hotKeyEvent_;
+    LayoutChanged layoutChanged_;
     std::vector<HotKeyState> ownHotKeys_;
 };

@@ -131,6 +131,7 @@ json MachineState::toJSON() const {
             {"processes", processesJSON},
             {"hotkeys", hotkeysJSON},
             {"mouse", {mouse.x, mouse.y}},
+            {"keyboardLayout", keyboardLayout},
             {"nextPid", nextPid},
             {"nextRegistryID", nextRegistryID}};
 }
@@ -178,6 +179,8 @@ std::optional<MachineState> MachineState::fromJSON(const json& root, std::string
         if (mouse.size() != 2 || !mouse[0].is_number() || !mouse[1].is_number())
             throw std::runtime_error("state.mouse is not a point");
         s.mouse = {mouse[0].get<double>(), mouse[1].get<double>()};
+        // A state written before machines had layouts types with the US one.
+        if (root.contains("keyboardLayout")) s.keyboardLayout = r.string("keyboardLayout");
         s.nextPid = r.integer<int32_t>("nextPid");
         s.nextRegistryID = r.integer<uint64_t>("nextRegistryID");
         return s;

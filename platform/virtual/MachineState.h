@@ -1,6 +1,7 @@
 #pragma once
 // The machine-wide state of the virtual machine: what every process on one machine sees alike
-// (displays, front application, screen saver and lock, USB devices, process table, hot keys, mouse).
+// (displays, front application, screen saver and lock, USB devices, process table, hot keys, mouse,
+// keyboard layout).
 // It is kept in memory, or in a JSON file shared between processes (MachineStore).
 #include "platform/foundation/NSGeometry.h"
 
@@ -63,6 +64,7 @@ struct MachineState {
     std::vector<ProcessState> processes;
     std::vector<HotKeyState> hotkeys;
     NSPoint mouse;
+    std::string keyboardLayout = "us";  // a name of VirtualKeyboardLayouts
     int32_t nextPid = 0;
     uint64_t nextRegistryID = 0;
 

@@ -28,3 +28,5 @@ DiskBackend& VirtualBackend::disks() { return VirtualMachine::shared().backends(
 WindowServer& VirtualBackend::windowServer() { return *VirtualWindowServer::shared(); }
 
 StatusBarPresenter& VirtualBackend::statusBar() { return VirtualStatusBar::shared(); }
+
+TextInputBackend& VirtualBackend::textInput() { return VirtualMachine::shared().backends(); }

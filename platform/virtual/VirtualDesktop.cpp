@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSDistributedNotificationCenter.h"
 #include "platform/virtual/MachineBackends.h"
+#include "platform/virtual/VirtualKeyboardLayouts.h"
 #include "platform/virtual/VirtualMachine.h"
 
 #include <unistd.h>
@@ -112,4 +113,18 @@ NSPoint VirtualDesktop::mouseLocation() const { return machine_.mouse(); }
 
 void VirtualDesktop::setMouseLocation(NSPoint location) {
     machine_.change([&](MachineState& s) { s.mouse = location; });
+}
+
+std::string VirtualDesktop::keyboardLayout() const { return machine_.state().keyboardLayout; }
+
+bool VirtualDesktop::setKeyboardLayout(const std::string& name) {
+    if (!VirtualKeyboardLayouts::named(name)) return false;
+    bool changed = false;
+    auto next = machine_.change([&](MachineState& s) {
+        changed = s.keyboardLayout != name;
+        s.keyboardLayout = name;
+    });
+    if (!next) return false;
+    if (changed) machine_.events().record("keyboardLayout", {{"name", name}});
+    return true;
 }

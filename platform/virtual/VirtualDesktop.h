@@ -1,8 +1,9 @@
 #pragma once
 // The virtual machine's desktop session: the front application (Carbon app-switch events in every
 // process that installed a handler), the screen saver and the screen lock (with the distributed
-// notifications the system posts for them), global hot keys, and the mouse location. All of it is
-// machine-wide. Thread-safe; effects reach handlers on the main run loop.
+// notifications the system posts for them), global hot keys, the mouse location, and the keyboard
+// layout the session types with (VirtualKeyboardLayouts). All of it is machine-wide. Thread-safe;
+// effects reach handlers on the main run loop.
 #include "platform/foundation/NSGeometry.h"
 #include "platform/virtual/MachineState.h"
 
@@ -44,6 +45,12 @@ public:
 
     NSPoint mouseLocation() const;
     void setMouseLocation(NSPoint location);
+
+    // The layout's name ("us" unless switched). Switching records a "keyboardLayout" event and
+    // reaches the text input handlers of every process on the main run loop; false for a name
+    // that is no layout of the machine, or when the machine's state cannot be written.
+    std::string keyboardLayout() const;
+    bool setKeyboardLayout(const std::string& name);
 
 private:
     VirtualMachine& machine_;

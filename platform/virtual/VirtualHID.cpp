@@ -21,3 +21,9 @@ void VirtualHID::record(const PostedHIDEvent& event) {
     }
     machine_.events().recordHID(event);
 }
+
+IOReturn VirtualHID::postText(const std::string& text) {
+    IOReturn status = postStatus();
+    machine_.events().record("text", {{"text", text}, {"status", status}});
+    return status;
+}

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class VirtualMachine;
@@ -33,6 +34,9 @@ public:
 
     // The machine's observer of IOHIDPostEvent: records and logs one post, with the status it answered.
     void record(const PostedHIDEvent& event);
+    // A post of text on an open connection: recorded as a "text" event with the status it answers
+    // (the post status).
+    IOReturn postText(const std::string& text);
 
 private:
     VirtualMachine& machine_;

@@ -16,8 +16,10 @@
 #include "platform/x11/X11Displays.h"
 #include "platform/x11/X11IOKit.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/X11TextInput.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/XTestInjector.h"
+#include "platform/x11/XTestTextTyper.h"
 #include "platform/x11/XcbRandR.h"
 
 #include <cstdio>
@@ -47,7 +49,8 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
     backend->windows_ = std::make_unique<X11WindowServer>(x);
     backend->randr_ = std::make_unique<XcbRandR>(x);
     backend->displays_ = std::make_unique<X11Displays>(*backend->randr_, backend->windows_->scale());
-    backend->desktopIOKit_ = std::make_unique<X11IOKit>(*backend->injector_, *backend->displays_);
+    backend->typer_ = std::make_unique<XTestTextTyper>(x, *backend->keymap_);
+    backend->desktopIOKit_ = std::make_unique<X11IOKit>(*backend->injector_, *backend->typer_, *backend->displays_);
     backend->iokit_ = std::make_unique<LinuxIOKit>(*backend->desktopIOKit_);
     backend->carbon_ = std::make_unique<X11Carbon>(x, *backend->keymap_);
     backend->front_ = std::make_unique<ScreenSaverFront>(*backend->carbon_);
@@ -60,6 +63,7 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
         injector.releaseAll();
         x.flush();
     });
+    backend->textInput_ = std::make_unique<X11TextInput>(x, *backend->keymap_);
     x.flush();
     return backend;
 }
@@ -74,3 +78,4 @@ ScriptBackend& X11Backend::scripts() { return *scripts_; }
 DiskBackend& X11Backend::disks() { return *disks_; }
 WindowServer& X11Backend::windowServer() { return *windows_; }
 StatusBarPresenter& X11Backend::statusBar() { return *statusBar_; }
+TextInputBackend& X11Backend::textInput() { return *textInput_; }

@@ -1,7 +1,7 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
-// keymap, the key injector (XTest, or a uinput virtual keyboard on a Wayland session: see
-// InjectorChoice.h), windows, displays, the front application and hot keys, and the Linux session's
+// keymap and the keyboard layout it types with, the key injector (XTest, or a uinput virtual
+// keyboard on a Wayland session: see InjectorChoice.h), text typed through spare keycodes, windows, displays, the front application and hot keys, and the Linux session's
 // workspace, scripts, disks, status items (StatusNotifierItem) and its screen saver, lock and sleep
 // (SessionWatcher). Made once, when the program chooses `x11`; it fails to start when
 // QUORVA_INJECTOR names no injector or one it cannot have, or there is no X server to connect to
@@ -24,7 +24,9 @@ class X11Connection;
 class X11Displays;
 class X11IOKit;
 class X11Keymap;
+class X11TextInput;
 class X11WindowServer;
+class XTestTextTyper;
 class XcbRandR;
 
 class X11Backend final : public Backend {
@@ -44,6 +46,7 @@ public:
     DiskBackend& disks() override;
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
+    TextInputBackend& textInput() override;
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<X11Connection> connection_;
     std::unique_ptr<X11Keymap> keymap_;
     std::unique_ptr<KeyInjector> injector_;
+    std::unique_ptr<XTestTextTyper> typer_;
     std::unique_ptr<X11WindowServer> windows_;
     std::unique_ptr<XcbRandR> randr_;
     std::unique_ptr<X11Displays> displays_;
@@ -67,4 +71,5 @@ private:
     std::unique_ptr<ScreenSaverFront> front_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
     std::unique_ptr<SessionWatcher> session_;
+    std::unique_ptr<X11TextInput> textInput_;
 };

@@ -88,6 +88,7 @@ bool X11Carbon::registerHotKey(uint16_t keyCode, uint32_t flags) {
     auto wanted = grabFor(keyCode, flags);
     if (!wanted || !grab(*wanted)) return false;
     hotKeys_.insert({keyCode, flags});
+    grabbedPlaces_ = grabPlaces();
     return true;
 }
 
@@ -95,13 +96,26 @@ void X11Carbon::unregisterHotKey(uint16_t keyCode, uint32_t flags) {
     pressed_.erase({keyCode, flags});
     if (!hotKeys_.erase({keyCode, flags})) return;
     if (auto grabbed = grabFor(keyCode, flags)) ungrab(*grabbed);
+    grabbedPlaces_ = grabPlaces();
+}
+
+std::vector<uint32_t> X11Carbon::grabPlaces() const {
+    std::vector<uint32_t> places{lockModifiers()};
+    for (const auto& [keyCode, flags] : hotKeys_) {
+        auto wanted = grabFor(keyCode, flags);
+        places.push_back(wanted ? uint32_t(wanted->keycode) << 16 | wanted->modifiers : 0);
+    }
+    return places;
 }
 
 void X11Carbon::regrabAll() {
+    std::vector<uint32_t> places = grabPlaces();
+    if (places == grabbedPlaces_) return;
     // The old keycodes are gone with the old map: let go of every key, then grab the positions anew.
     xcb_ungrab_key(x_.xcb(), XCB_GRAB_ANY, x_.root(), XCB_MOD_MASK_ANY);
     for (const auto& [keyCode, flags] : hotKeys_)
         if (auto wanted = grabFor(keyCode, flags)) grab(*wanted);
+    grabbedPlaces_ = std::move(places);
 }
 
 void X11Carbon::handle(const xcb_generic_event_t& event) {

@@ -3,13 +3,15 @@
 // application from the window manager's _NET_ACTIVE_WINDOW (its _NET_WM_PID; the empty window a
 // window manager sets between two switches is not a switch), and global hot keys grabbed on the
 // root window for every combination of the lock modifiers (Caps, Num, Scroll Lock), at the key
-// position of the virtual key code in the running keymap, grabbed again when the keymap changes.
+// position of the virtual key code in the running keymap, grabbed again when a keymap change moves
+// them (a change elsewhere, such as a spare keycode typing a character, leaves the grabs alone).
 // A combination another client has grabbed is refused. Reports arrive on the main run loop.
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/x11/X11Keymap.h"
 
 #include <set>
 #include <utility>
+#include <vector>
 
 class X11Carbon final : public CarbonBackend {
 public:
@@ -34,6 +36,9 @@ private:
     void ungrab(const Grab& grab);
     uint16_t lockModifiers() const;
     void regrabAll();
+    // Where the grabs of the hot keys are in the running keymap: the lock modifiers, then each hot
+    // key's keycode and modifiers (0 for one the keymap has no key for).
+    std::vector<uint32_t> grabPlaces() const;
     void handle(const xcb_generic_event_t& event);
 
     X11Connection& x_;
@@ -43,4 +48,5 @@ private:
     int32_t front_ = 0;
     std::set<std::pair<uint16_t, uint32_t>> hotKeys_;  // virtual key code, flags
     std::set<std::pair<uint16_t, uint32_t>> pressed_;  // those whose press was reported
+    std::vector<uint32_t> grabbedPlaces_;              // grabPlaces() when they were last grabbed
 };

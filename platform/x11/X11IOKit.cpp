@@ -2,6 +2,7 @@
 
 #include "platform/linux/KeyInjector.h"
 #include "platform/x11/X11Displays.h"
+#include "platform/x11/XTestTextTyper.h"
 
 kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
     out.clear();
@@ -13,6 +14,8 @@ kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
 IOReturn X11IOKit::open(const IOServiceRecord&, uint32_t) { return kIOReturnSuccess; }
 
 IOReturn X11IOKit::post(const PostedHIDEvent& event) { return injector_.post(event); }
+
+IOReturn X11IOKit::postText(const std::string& text) { return typer_.type(text); }
 
 IOReturn X11IOKit::requestProbe(const IOServiceRecord& service, uint32_t options) {
     return displays_.requestProbe(service, options);

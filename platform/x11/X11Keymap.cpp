@@ -77,13 +77,45 @@ void X11Keymap::handle(const xcb_generic_event_t& event) {
     uint8_t xkbType = reinterpret_cast<const uint8_t*>(&event)[1];
     if (xkbType == XCB_XKB_STATE_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+        xkb_layout_index_t before = layout();
         xkb_state_update_mask(state_, notify.baseMods, notify.latchedMods, notify.lockedMods, notify.baseGroup,
                               notify.latchedGroup, notify.lockedGroup);
+        if (layout() != before) changed();
         return;
     }
     if (xkbType != XCB_XKB_NEW_KEYBOARD_NOTIFY && xkbType != XCB_XKB_MAP_NOTIFY) return;
-    if (!reload()) return;
+    if (reload()) changed();
+}
+
+void X11Keymap::changed() {
     for (const auto& listener : listeners_) listener();
+}
+
+xkb_layout_index_t X11Keymap::layout() const { return xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE); }
+
+uint16_t X11Keymap::levelThreeMask() const {
+    uint16_t mask = modifierMaskOfKeysym("ISO_Level3_Shift");
+    if (!mask) return 0;
+    for (const std::string& name : typingKeyNames()) {
+        xkb_keycode_t code = xkb_keymap_key_by_name(keymap_, name.c_str());
+        if (code != XKB_KEYCODE_INVALID && xkb_keymap_num_levels_for_key(keymap_, code, layout()) > 2) return mask;
+    }
+    return 0;
+}
+
+const std::vector<std::string>& X11Keymap::typingKeyNames() {
+    static const std::vector<std::string>* names = [] {
+        auto* list = new std::vector<std::string>{"TLDE", "BKSL"};
+        auto row = [&](const char* prefix, int count) {
+            for (int i = 1; i <= count; ++i) list->push_back(prefix + std::string(i < 10 ? "0" : "") + std::to_string(i));
+        };
+        row("AE", 12);
+        row("AD", 12);
+        row("AC", 11);
+        row("AB", 10);
+        return list;
+    }();
+    return *names;
 }
 
 xcb_keycode_t X11Keymap::keycodeOfName(std::string_view keyName) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The running X server's keyboard map, through xkbcommon: the X keycode of a key position (an xkb
 // key name), of a keysym, and the modifier masks. It follows the server: a new keyboard or a
-// changed map (setxkbmap, a layout switch) reloads it and tells the listeners. Main thread only.
+// changed map (setxkbmap) reloads it, and tells the listeners, as it does when another layout
+// group of the map becomes the one that types (a layout switch). Main thread only.
 #include "platform/x11/X11Connection.h"
 
 #include <xkbcommon/xkbcommon.h>
@@ -29,14 +30,23 @@ public:
 
     xkb_keymap* keymap() const { return keymap_; }
     xkb_state* state() const { return state_; }
+    // The layout group that types now.
+    xkb_layout_index_t layout() const;
+    // The core modifier mask of the third level (ISO_Level3_Shift, AltGr) when the layout that types
+    // now has characters there on the keys that type text; else 0 (a two-level layout such as us).
+    uint16_t levelThreeMask() const;
+    // The xkb names of the keys that type text on the panel's keyboard: the number row, the three
+    // letter rows (the ANSI block, backslash included).
+    static const std::vector<std::string>& typingKeyNames();
 
-    // Called after every reload.
+    // Called after every reload and every switch of the layout group.
     void onChange(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
 private:
     X11Keymap(X11Connection& connection, xkb_context* context, int32_t device, uint8_t eventBase);
     bool reload();
     void handle(const xcb_generic_event_t& event);
+    void changed();
 
     X11Connection& connection_;
     xkb_context* context_;

@@ -58,10 +58,13 @@ bool XTestInjector::send(Key key, bool press) {
 
 KeyInjector::Key XTestInjector::keyAt(const KeyPosition& position) { return keymap_.keycodeOfName(position.name); }
 
-// The keymap's own modifier key (Super where the command key's position types something else),
-// else the key at the modifier's position.
+// Option chooses the third level (AltGr) of a layout that has one, as the panel's option titles
+// show; elsewhere the keymap's own modifier key (Super where the command key's position types
+// something else), else the key at the modifier's position.
 KeyInjector::Key XTestInjector::modifierKey(const ModifierKeys& modifier, bool right) {
-    xcb_keycode_t code = keymap_.keycodeOfKeysym(right ? modifier.rightKeysym : modifier.leftKeysym);
+    xcb_keycode_t code = 0;
+    if (modifier.flag == NX_ALTERNATEMASK && keymap_.levelThreeMask()) code = keymap_.keycodeOfKeysym("ISO_Level3_Shift");
+    if (!code) code = keymap_.keycodeOfKeysym(right ? modifier.rightKeysym : modifier.leftKeysym);
     return code ? code : keymap_.keycodeOfName(right ? modifier.right.name : modifier.left.name);
 }
 

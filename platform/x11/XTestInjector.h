@@ -1,10 +1,10 @@
 #pragma once
 // Types HID events into the X server's input as the keyboard would, through XTest: keys by their
 // position in the running keymap (so the user's layout decides what they type); modifiers as the
-// keymap's own modifier keys (Shift, Control, Alt, Super; fn is not an X modifier); special-function
-// keys (brightness, media, volume, keyboard light, eject) as their XF86 keys when the keymap has
-// them, else dropped with one log line per kind. Every key it holds is released when asked and
-// when the process ends. Main thread only.
+// keymap's own modifier keys (Shift, Control, Alt, Super; option is AltGr on a layout with a third
+// level; fn is not an X modifier); special-function keys (brightness, media, volume, keyboard
+// light, eject) as their XF86 keys when the keymap has them, else dropped with one log line per
+// kind. Every key it holds is released when asked and when the process ends. Main thread only.
 #include "platform/linux/KeyInjector.h"
 #include "platform/x11/X11Keymap.h"
 

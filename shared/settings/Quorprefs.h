@@ -22,6 +22,11 @@ inline constexpr std::string_view kKeyboardHiddenAtStart = "KeyboardHiddenAtStar
 // Set from outside only; read by the tablet driver watchdog with CFPreferencesGetAppIntegerValue.
 inline constexpr std::string_view kResetDriversOnDigitizerInitialization = "ResetDriversOnDigitizerInitialization";
 
+// Keys beyond the table below: never written at start, their readers' fallback is their default.
+// Integer: 1 lets a held letter or symbol key show its alternates (the agent reads it at each press).
+inline constexpr std::string_view kLongPressAlternates = "LongPressAlternates";
+inline constexpr int32_t kLongPressAlternatesFallback = 0;
+
 // --- distributed notifications (posted with no object) --------------------------------------------
 inline constexpr std::string_view kRepeatChangedNotification = "com.quorva.quorprefs.keyboard.window.repeat";
 inline constexpr std::string_view kDelayChangedNotification = "com.quorva.quorprefs.keyboard.window.delay";

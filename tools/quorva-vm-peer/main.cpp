@@ -4,6 +4,7 @@
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
 #include "platform/carbon/HotKeyCenter.h"
+#include "platform/carbon/TextInputSources.h"
 #include "platform/coregraphics/CGDisplay.h"
 #include "platform/corefoundation/CFRunLoop.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -67,6 +68,12 @@ int watch() {
         [](NSNotification*) { say({{"event", "screenParameters"}}); });
     EventTypeSpec eventType{kEventClassApplication, kEventAppFrontSwitched};
     InstallEventHandler(GetApplicationEventTarget(), frontSwitched, 1, &eventType, nullptr, nullptr);
+    TISCopyCurrentKeyboardLayoutInputSource();  // from now on, layout changes are announced
+    NSNotificationCenter::defaultCenter()->addObserverForName(
+        kTISNotifySelectedKeyboardInputSourceChanged, nullptr, [](NSNotification*) {
+            TISInputSourceRef source = TISCopyCurrentKeyboardLayoutInputSource();
+            say({{"event", "keyboardLayout"}, {"id", source ? source->inputSourceID : ""}});
+        });
 
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetMain(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
@@ -99,8 +106,8 @@ A process on the shared virtual machine of QUORVA_VM_DIR, for the machine's test
 Commands:
   watch          join the machine and print one JSON line per thing heard: {"event": "ready"}
                  first, then "reconfigured" (display, flags, the rotation it reads),
-                 "screenParameters", "front" (name), "usb" (vendor, product) and "hotkey"
-                 (its Command-Shift-M was released)
+                 "screenParameters", "front" (name), "usb" (vendor, product), "hotkey"
+                 (its Command-Shift-M was released) and "keyboardLayout" (id of the new layout)
   probe OPTIONS  ask the framebuffer of display 0 for the probe; exit status 0, or the failing
                  status printed and exit status 1
 

@@ -1,50 +1,43 @@
 #include "tools/quorva-vm-text/TypedText.h"
 
+#include "platform/carbon/TextInputSources.h"
 #include "platform/iokit/IOHIDSystem.h"
-
-#include <map>
-#include <optional>
-#include <utility>
 
 namespace {
 
+constexpr uint16_t kReturnKeyCode = 36;
+constexpr uint16_t kTabKeyCode = 48;
 constexpr uint16_t kDeleteKeyCode = 51;
 
-// The US layout: each virtual key code of a character key with its plain and shifted character.
-std::optional<std::pair<char, char>> usCharacters(uint16_t keyCode) {
-    static const std::map<uint16_t, std::pair<char, char>> keys = {
-        {0, {'a', 'A'}},   {1, {'s', 'S'}},    {2, {'d', 'D'}},    {3, {'f', 'F'}},   {4, {'h', 'H'}},
-        {5, {'g', 'G'}},   {6, {'z', 'Z'}},    {7, {'x', 'X'}},    {8, {'c', 'C'}},   {9, {'v', 'V'}},
-        {11, {'b', 'B'}},  {12, {'q', 'Q'}},   {13, {'w', 'W'}},   {14, {'e', 'E'}},  {15, {'r', 'R'}},
-        {16, {'y', 'Y'}},  {17, {'t', 'T'}},   {18, {'1', '!'}},   {19, {'2', '@'}},  {20, {'3', '#'}},
-        {21, {'4', '$'}},  {22, {'6', '^'}},   {23, {'5', '%'}},   {24, {'=', '+'}},  {25, {'9', '('}},
-        {26, {'7', '&'}},  {27, {'-', '_'}},   {28, {'8', '*'}},   {29, {'0', ')'}},  {30, {']', '}'}},
-        {31, {'o', 'O'}},  {32, {'u', 'U'}},   {33, {'[', '{'}},   {34, {'i', 'I'}},  {35, {'p', 'P'}},
-        {36, {'\n', '\n'}}, {37, {'l', 'L'}},  {38, {'j', 'J'}},   {39, {'\'', '"'}}, {40, {'k', 'K'}},
-        {41, {';', ':'}},  {42, {'\\', '|'}}, {43, {',', '<'}},   {44, {'/', '?'}},  {45, {'n', 'N'}},
-        {46, {'m', 'M'}},  {47, {'.', '>'}},   {48, {'\t', '\t'}}, {49, {' ', ' '}},  {50, {'`', '~'}},
-    };
-    auto it = keys.find(keyCode);
-    if (it == keys.end()) return std::nullopt;
-    return it->second;
-}
-
-bool isLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
-bool TypedText::keyDown(uint16_t keyCode, uint32_t flags) {
+bool TypedText::keyDown(uint16_t keyCode, uint32_t flags, const UCKeyboardLayout& layout) {
     if (flags & (NX_COMMANDMASK | NX_CONTROLMASK | NX_ALTERNATEMASK)) return false;
     if (keyCode == kDeleteKeyCode) {
         if (text_.empty()) return false;
-        text_.pop_back();  // every character of the layout is one byte
+        while (text_.size() > 1 && isContinuationByte(text_.back())) text_.pop_back();  // the whole last character
+        text_.pop_back();
         return true;
     }
-    auto characters = usCharacters(keyCode);
-    if (!characters) return false;
-    auto [plain, shifted] = *characters;
-    bool capital = (flags & NX_SHIFTMASK) || ((flags & NX_ALPHASHIFTMASK) && isLetter(plain));
-    text_ += capital ? shifted : plain;
-    if (text_.size() > kMaximumLength) text_.erase(0, text_.size() - kMaximumLength);
+    if (keyCode == kReturnKeyCode) return insert("\n");
+    if (keyCode == kTabKeyCode) return insert("\t");
+    uint32_t modifiers = 0;
+    if (flags & NX_SHIFTMASK) modifiers |= shiftKey;
+    if (flags & NX_ALPHASHIFTMASK) modifiers |= alphaLock;
+    std::string characters;
+    UCKeyTranslate(&layout, keyCode, kUCKeyActionDown, (modifiers >> 8) & 0xFF, &characters);
+    return insert(characters);
+}
+
+bool TypedText::insert(const std::string& characters) {
+    if (characters.empty()) return false;
+    text_ += characters;
+    if (text_.size() > kMaximumLength) {
+        size_t cut = text_.size() - kMaximumLength;
+        while (cut < text_.size() && isContinuationByte(text_[cut])) ++cut;
+        text_.erase(0, cut);
+    }
     return true;
 }

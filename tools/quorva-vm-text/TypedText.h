@@ -1,12 +1,15 @@
 #pragma once
-// The text that key presses type on the virtual keyboard's US layout, as an editor whose insertion
-// point stays at the end shows it: shift gives a key's shifted character, caps lock the capital of a
-// letter, delete removes the last character, return starts a new line and tab inserts a tab.
-// Chords with command, control or option are commands or characters of a layer not modelled here,
-// and type nothing; so do keys without a character (arrows, escape, function keys).
+// The text that key presses and typed text make on the machine's keyboard layout, as an editor
+// whose insertion point stays at the end shows it: a key types what the layout gives it with shift
+// and caps lock (UCKeyTranslate; a dead key its accent), delete removes the last character, return
+// starts a new line and tab inserts a tab; text posted as characters is inserted as it is. Chords
+// with command, control or option are commands, and type nothing; so do keys without a character
+// (arrows, escape, function keys).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+class UCKeyboardLayout;
 
 class TypedText {
 public:
@@ -15,7 +18,8 @@ public:
 
     // One key down, auto-repeats included, with the modifier flags it was posted with.
     // True when the text changed.
-    bool keyDown(uint16_t keyCode, uint32_t flags);
+    bool keyDown(uint16_t keyCode, uint32_t flags, const UCKeyboardLayout& layout);
+    bool insert(const std::string& characters);
     const std::string& text() const { return text_; }
 
 private:

@@ -1,6 +1,7 @@
 // quorva-vm-text: a small text application on the shared virtual machine of QUORVA_VM_DIR. It comes
-// to the front when it starts and shows, in its window "Text", what the keys posted to the machine
-// while it is in front type (TypedText: the US layout). What it shows is what a user saw typed:
+// to the front when it starts and shows, in its window "Text", what the keys and text posted to the
+// machine while it is in front type (TypedText: on the machine's keyboard layout). What it shows is
+// what a user saw typed:
 //   quorva-vm read --outlet typedText --process quorva-vm-text
 // prints it as the field's stringValue. It prints {"event": "ready"} once its window shows and it
 // follows the machine's events, and {"event": "front", "front": true|false} when it comes to the
@@ -10,6 +11,7 @@
 #include "platform/appkit/NibLoader.h"
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
+#include "platform/carbon/TextInputSources.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
@@ -71,6 +73,16 @@ std::optional<std::pair<uint16_t, uint32_t>> keyDown(const nlohmann::json& event
     return std::pair{uint16_t(*keyCode), uint32_t(*flags)};
 }
 
+// The characters of a text post that entered the event stream, read as defensively.
+std::optional<std::string> postedText(const nlohmann::json& event) {
+    auto kind = event.find("kind");
+    if (kind == event.end() || *kind != "text" || whole(event, "status", 0) != 0) return std::nullopt;
+    auto text = event.find("text");
+    if (text == event.end() || !text->is_string() || text->get_ref<const std::string&>().size() > kIOHIDMaximumUnicodeStringLength)
+        return std::nullopt;
+    return text->get<std::string>();
+}
+
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -91,8 +103,9 @@ int fail(const std::string& message) {
 constexpr ProgramHelp kHelp{"quorva-vm-text", R"(Usage: quorva-vm-text
 
 A small text application on the shared virtual machine of QUORVA_VM_DIR. It comes to the front when
-it starts and shows in its window "Text" what the keys posted to the machine while it is in front
-type, on the US layout; `quorva-vm read --outlet typedText --process quorva-vm-text` prints it. It
+it starts and shows in its window "Text" what the keys and text posted to the machine while it is in
+front type, on the machine's keyboard layout; `quorva-vm read --outlet typedText --process
+quorva-vm-text` prints it. It
 prints {"event": "ready"} once its window shows, and {"event": "front", "front": true|false} when it
 comes to the front or leaves it.
 
@@ -121,7 +134,13 @@ int main(int argc, char** argv) {
     EventFollower follower;
     bool following = follower.start(machine.directory() + "/events.jsonl", [&](const nlohmann::json& event) {
         auto key = keyDown(event);
-        if (key && inFront() && typed.keyDown(key->first, key->second)) owner->typedText->setStringValue(typed.text());
+        auto text = key ? std::nullopt : postedText(event);
+        if ((!key && !text) || !inFront()) return;
+        bool changed = false;
+        if (text) changed = typed.insert(*text);
+        else if (auto source = TISCopyCurrentKeyboardLayoutInputSource())
+            changed = typed.keyDown(key->first, key->second, *source->unicodeKeyLayoutData);
+        if (changed) owner->typedText->setStringValue(typed.text());
     }, &error);
     if (!following) return fail(error);
 

@@ -1,5 +1,6 @@
 // The commands that change or show the machine itself: status, events, hotkey, front, screensaver,
-// lock, unlock, rotate, brightness, usb.
+// lock, unlock, rotate, brightness, usb, keyboard-layout.
+#include "platform/virtual/VirtualKeyboardLayouts.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "tools/quorva-vm/CommandTable.h"
 #include "tools/quorva-vm/KeyCombination.h"
@@ -59,6 +60,12 @@ bool validUtf8(const std::string& text) {
     }
 }
 
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
 void expectArguments(const std::vector<std::string>& args, size_t count) {
     if (args.size() != count) throw UsageError(args.size() < count ? "missing argument" : "too many arguments");
 }
@@ -93,7 +100,7 @@ int status(Tool& tool, std::vector<std::string> args) {
     const ProcessState* front = state.process(state.frontPid);
     json out = {{"displays", displays},     {"front", front ? front->name : ""}, {"screensaver", state.screensaver},
                 {"locked", state.locked},   {"usb", usb},                        {"processes", processes},
-                {"windows", windows},     {"statusItems", statusItems}};
+                {"windows", windows},     {"statusItems", statusItems},      {"keyboardLayout", state.keyboardLayout}};
     std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }
@@ -202,6 +209,16 @@ int usb(Tool& tool, std::vector<std::string> args) {
     return 0;
 }
 
+// Switches the layout the whole machine types with; every process that shows keys retitles them.
+int keyboardLayout(Tool& tool, std::vector<std::string> args) {
+    expectArguments(args, 1);
+    std::vector<std::string> names = VirtualKeyboardLayouts::names();
+    if (std::find(names.begin(), names.end(), args[0]) == names.end())
+        throw ToolError("no keyboard layout " + args[0] + " (the machine has " + joined(names, ", ") + ")");
+    if (!tool.machine().desktop().setKeyboardLayout(args[0])) throw ToolError("the machine's state could not be written");
+    return 0;
+}
+
 }  // namespace
 
 void addMachineCommands(CommandTable& table) {
@@ -223,4 +240,5 @@ void addMachineCommands(CommandTable& table) {
     table.add("rotate", {"DEGREES", rotate});
     table.add("brightness", {"VALUE", brightness});
     table.add("usb", {"attach|detach VID:PID", usb});
+    table.add("keyboard-layout", {joined(VirtualKeyboardLayouts::names(), "|"), keyboardLayout});
 }

@@ -37,12 +37,6 @@ void check(const std::string& error) {
     if (!error.empty()) throw ControlError(error);
 }
 
-// The control held by a press command, until its release.
-UIElement& held() {
-    static auto* element = new UIElement;
-    return *element;
-}
-
 json windows() {
     json list = json::array();
     for (const auto& w : VirtualWindowServer::shared()->windows()) list.push_back(VirtualWindowServer::describe(w.window));
@@ -81,21 +75,13 @@ void registerInterfaceCommands() {
     server.registerCommand("tap", tap);
     server.registerCommand("click", tap);
     server.registerCommand("press", [](const json& request) {
-        UIElement element = control(request);
-        check(UIAutomation::press(element));
-        held() = element;
+        check(UIAutomation::press(control(request)));
         return json::object();
     });
+    // Named: the pointer slides from the pressed control onto that one and comes up there.
     server.registerCommand("release", [](const json& request) {
-        UIElement pressed = std::exchange(held(), UIElement{});
-        if (request.contains("tag") || request.contains("title") || request.contains("outlet")) {
-            UIElement named = control(request);
-            if (pressed && named != pressed) {
-                held() = pressed;
-                throw ControlError("that control is not the one pressed");
-            }
-        }
-        check(UIAutomation::release(true));
+        bool named = request.contains("tag") || request.contains("title") || request.contains("outlet");
+        check(named ? UIAutomation::releaseOver(control(request)) : UIAutomation::release(true));
         return json::object();
     });
     server.registerCommand("set-value", [](const json& request) {

@@ -5,7 +5,8 @@
 //   {"command": "windows"}                      {"windows": [...]} back to front, as the status lists them
 //   {"command": "tap" | "click", CONTROL}      press and release (a menu item: its action)
 //   {"command": "press", CONTROL}              the pointer goes down and stays
-//   {"command": "release"[, CONTROL]}          it comes up over the pressed control
+//   {"command": "release"[, CONTROL]}          it comes up over the pressed control, or slides
+//                                              onto CONTROL and comes up there
 //   {"command": "set-value", CONTROL, "value": N}   a slider's drag that ends at the value
 //   {"command": "read", CONTROL}               {"reading": {...}} what the control shows
 //   {"command": "screenshot"[, "title": TEXT][, "scale": N]}

@@ -64,6 +64,7 @@ public:
     kern_return_t services(std::vector<IOServiceRecord>& out) override { return machine().services(out); }
     IOReturn open(const IOServiceRecord& service, uint32_t type) override { return machine().open(service, type); }
     IOReturn post(const PostedHIDEvent& event) override { return machine().post(event); }
+    IOReturn postText(const std::string& text) override { return machine().postText(text); }
     IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) override {
         return machine().requestProbe(service, options);
     }

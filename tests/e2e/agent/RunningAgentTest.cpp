@@ -1,7 +1,8 @@
 // The built agent on a shared virtual machine and a private bus, driven and read only from outside
 // with quorva-vm: the hot key, taps of the keyboard (what they type in a text application in front),
-// the status menu (opened and shown on the desktop), the rotation items, the brightness keys and
-// their floor, and the screen saver; and the status item images in the bundle.
+// the machine's keyboard layouts and a long press's alternate, the status menu (opened and shown on
+// the desktop), the rotation items, the brightness keys and their floor, and the screen saver; and
+// the status item images in the bundle.
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -202,6 +203,41 @@ TEST_F(RunningAgent, TheFrontApplicationShowsWhatTheKeysTyped) {
     for (int tag : {55, 48, 31, 51, 51, 37, 63, 71, 55, 30, 37, 32, 51, 45, 55, 15, 27}) run({"tap", std::to_string(tag)});
     EXPECT_TRUE(eventually([&] { return shown() == "Hello, World"; })) << shown();
     EXPECT_EQ(status().value("front", ""), "quorva-vm-text");
+}
+
+TEST_F(RunningAgent, TheMachinesLayoutSwitchRetitlesTheKeysAndSwitchingBackRestoresThem) {
+    auto title = [&](int tag) {
+        json reading = json::parse(vm({"read", "--tag", std::to_string(tag)}).out, nullptr, false);
+        return reading.is_object() ? reading.value("title", "") : "";
+    };
+    auto titles = [&] { return std::vector<std::string>{title(34), title(56), title(52), title(15)}; };
+    run({"keyboard-layout", "de"});
+    EXPECT_TRUE(eventually([&] { return titles() == std::vector<std::string>{"z", "y", "ö", "1"}; }));
+    run({"keyboard-layout", "fr"});
+    EXPECT_TRUE(eventually([&] { return titles() == std::vector<std::string>{"y", "w", "m", "&"}; }));
+    run({"keyboard-layout", "us"});
+    EXPECT_TRUE(eventually([&] { return titles() == std::vector<std::string>{"y", "z", ";", "1"}; }));
+}
+
+TEST_F(RunningAgent, ALongPressOnEAndASlideOntoEAcuteTypesItIntoTheTextApplication) {
+    ASSERT_EQ(runProgram({programPath("quorva-defaults"), "write", "com.quorva.quorprefs", "LongPressAlternates", "-int", "1"})
+                  .status,
+              0);
+    ChildProcess text({programPath("quorva-vm-text")});
+    ASSERT_TRUE(text.readLine()) << "quorva-vm-text did not come up";
+    run({"press", "31"});
+    ASSERT_TRUE(eventually([&] { return vm({"read", "--title", "é"}).status == 0; })) << "no alternate é showed";
+    run({"release", "--title", "é"});
+    auto shown = [&] {
+        json reading = json::parse(vm({"read", "--outlet", "typedText", "--process", "quorva-vm-text"}).out, nullptr, false);
+        return reading.is_object() ? reading.value("stringValue", "") : "";
+    };
+    EXPECT_TRUE(eventually([&] { return shown() == "é"; })) << shown();
+    auto texts = machineEventLines(machine, "text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]["text"], "é");
+    EXPECT_EQ(texts[0]["process"], "Clavora");
+    EXPECT_TRUE(posts().empty()) << "the e itself was not typed";
 }
 
 TEST_F(RunningAgent, TheRotationItemsTurnTheDisplay) {

@@ -185,4 +185,21 @@ TEST_F(KeyboardTab, WhileAWriteRunsTheCheckBoxRefusesASecondOne) {
     EXPECT_EQ(readFile(marker()), "1\n");
 }
 
+TEST_F(KeyboardTab, TheAlternatesCheckBoxStoresItsSettingAndShowsTheStoredOne) {
+    storeSetting({"-int", "1"}, "LongPressAlternates");
+    ASSERT_NE(showQuorvaPane(), nullptr);
+    auto* box = outlet<NSButton>("longPressAlternatesButton");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->state(), NSOnState);
+    ASSERT_EQ(UIAutomation::click(element("longPressAlternatesButton")), "");
+    EXPECT_EQ(storedSetting("LongPressAlternates"), "0");  // synchronised: another process reads it
+    ASSERT_EQ(UIAutomation::click(element("longPressAlternatesButton")), "");
+    EXPECT_EQ(storedSetting("LongPressAlternates"), "1");
+
+    storeSetting({"-int", "0"}, "LongPressAlternates");
+    clickTab(kAboutTab);
+    clickTab(kKeyboardTab);
+    EXPECT_EQ(box->state(), NSOffState);
+}
+
 }  // namespace

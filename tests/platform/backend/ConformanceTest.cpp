@@ -7,6 +7,7 @@
 #include "platform/iokit/IOHIDSystem.h"
 #include "platform/iokit/IOKitLib.h"
 #include "tests/support/BackendDriver.h"
+#include "tests/support/HIDSystemConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,6 @@ protected:
     }
     static void linger() { RunLoop::main().runUntil([] { return false; }, 0.2); }
 
-    static io_connect_t openHIDSystem() {
-        io_iterator_t iterator = 0;
-        if (IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(kIOHIDSystemClass), &iterator) !=
-            KERN_SUCCESS)
-            return IO_OBJECT_NULL;
-        io_service_t service = IOIteratorNext(iterator);
-        IOObjectRelease(iterator);
-        io_connect_t connect = IO_OBJECT_NULL;
-        IOServiceOpen(service, mach_task_self(), kIOHIDParamConnectType, &connect);
-        IOObjectRelease(service);
-        return connect;
-    }
-
     static IOReturn postKey(io_connect_t connect, UInt32 type) {
         NXEventData key{};
         key.key.keyCode = 0;  // A
@@ -60,7 +48,7 @@ protected:
 };
 
 TEST_P(Conformance, OnlyAnOpenConnectionInjects) {
-    io_connect_t connect = openHIDSystem();
+    io_connect_t connect = openHIDSystemConnection();
     ASSERT_NE(connect, IO_OBJECT_NULL);
     size_t before = driver->injectedKeyEvents();
     EXPECT_EQ(postKey(connect, NX_KEYDOWN), kIOReturnSuccess);

@@ -126,12 +126,17 @@ public:
     CountingInjector() : machine_(IOKitBackend::current()) { IOKitBackend::install(this); }
     ~CountingInjector() override { IOKitBackend::install(nullptr); }
     std::vector<PostedHIDEvent> injected;
+    std::vector<std::string> typed;
 
     kern_return_t masterPortStatus() override { return machine_.masterPortStatus(); }
     kern_return_t services(std::vector<IOServiceRecord>& out) override { return machine_.services(out); }
     IOReturn open(const IOServiceRecord& service, uint32_t type) override { return machine_.open(service, type); }
     IOReturn post(const PostedHIDEvent& event) override {
         injected.push_back(event);
+        return kIOReturnSuccess;
+    }
+    IOReturn postText(const std::string& text) override {
+        typed.push_back(text);
         return kIOReturnSuccess;
     }
     IOReturn requestProbe(const IOServiceRecord& s, uint32_t options) override { return machine_.requestProbe(s, options); }
@@ -166,6 +171,53 @@ TEST(HIDPost, OnlyPostsOnAnOpenConnectionReachTheInjectorAndTheMachineObservesTh
     EXPECT_EQ(observed[0].status, kIOReturnSuccess);
     EXPECT_EQ(observed[1].status, MACH_SEND_INVALID_DEST);
     EXPECT_EQ(observed[2].status, MACH_SEND_INVALID_DEST);
+}
+
+TEST(HIDPost, TextReachesTheInjectorOnlyOnAnOpenConnectionAndOnlyAsCharacters) {
+    CountingInjector injector;
+    io_connect_t connect = 0;
+    ASSERT_EQ(openHIDSystem(&connect), KERN_SUCCESS);
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, "é"), kIOReturnSuccess);
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, "€ – ✓"), kIOReturnSuccess);
+    struct Refused {
+        const char* what;
+        std::string text;
+    };
+    const Refused refused[] = {
+        {"nothing", ""},
+        {"no UTF-8", "\xC3"},
+        {"an overlong form", "\xC0\xAF"},
+        {"a line end", "a\nb"},
+        {"a delete", "\x7F"},
+        {"a C1 control", "\xC2\x85"},
+        {"too long", std::string(kIOHIDMaximumUnicodeStringLength + 1, 'a')},
+    };
+    for (const Refused& r : refused) EXPECT_EQ(IOHIDPostUnicodeString(connect, r.text), kIOReturnBadArgument) << r.what;
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, std::string(kIOHIDMaximumUnicodeStringLength, 'a')), kIOReturnSuccess);
+    IOServiceClose(connect);
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, "é"), MACH_SEND_INVALID_DEST);
+    EXPECT_EQ(IOHIDPostUnicodeString(0, "é"), MACH_SEND_INVALID_DEST);
+    EXPECT_EQ(injector.typed, (std::vector<std::string>{"é", "€ – ✓", std::string(kIOHIDMaximumUnicodeStringLength, 'a')}));
+    EXPECT_TRUE(injector.injected.empty());
+}
+
+TEST(HIDPost, TheMachineRecordsTextAsItsOwnEventWithTheStatusItAnswered) {
+    VirtualMachine& vm = VirtualMachine::shared();
+    vm.events().clear();
+    vm.hid().clearPosts();
+    io_connect_t connect = 0;
+    ASSERT_EQ(openHIDSystem(&connect), KERN_SUCCESS);
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, "é"), kIOReturnSuccess);
+    vm.hid().setPostStatus(kIOReturnNotPermitted);
+    EXPECT_EQ(IOHIDPostUnicodeString(connect, "ß"), kIOReturnNotPermitted);
+    vm.hid().setPostStatus(kIOReturnSuccess);
+    auto texts = vm.events().ofKind("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]["text"], "é");
+    EXPECT_EQ(texts[0]["status"], kIOReturnSuccess);
+    EXPECT_EQ(texts[1]["text"], "ß");
+    EXPECT_EQ(texts[1]["status"], kIOReturnNotPermitted);
+    EXPECT_TRUE(vm.hid().posts().empty()) << "text is not a key";
 }
 
 // The machine's display follows the brightness keys posted into its event stream, as a system's does.

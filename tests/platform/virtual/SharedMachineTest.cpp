@@ -137,6 +137,16 @@ TEST(SharedMachine, TheToolDrivesFrontUsbAndHotKeysOfTheOtherProcesses) {
     ASSERT_EQ(machine.vm({"lock"}).status, 0);
     EXPECT_EQ(machine.status()["locked"], true);
 
+    // The keyboard layout, switched for the whole machine and recorded.
+    EXPECT_EQ(machine.status()["keyboardLayout"], "us");
+    ASSERT_EQ(machine.vm({"keyboard-layout", "de"}).status, 0);
+    auto layout = watcher.next("keyboardLayout");
+    ASSERT_TRUE(layout);
+    EXPECT_EQ((*layout)["id"], "de");
+    EXPECT_EQ(machine.status()["keyboardLayout"], "de");
+    ASSERT_EQ(machine.events("keyboardLayout").size(), 1u);
+    EXPECT_EQ(machine.events("keyboardLayout")[0]["name"], "de");
+
     struct Refusal {
         std::vector<std::string> args;
         const char* says;
@@ -150,6 +160,7 @@ TEST(SharedMachine, TheToolDrivesFrontUsbAndHotKeysOfTheOtherProcesses) {
         {{"usb", "detach", "1234:5678"}, "no device"},
         {{"hotkey", "cmd+shift+q"}, "no process has registered"},
         {{"hotkey", "hyper+m"}, "not a key combination"},
+        {{"keyboard-layout", "klingon"}, "no keyboard layout klingon (the machine has us, de, fr)"},
         {{"--dir", machine.dir.file("nowhere"), "status"}, "no virtual machine"},
         {{"frobnicate"}, "unknown command"},
     };

@@ -5,7 +5,6 @@
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/graphics/NSColor.h"
-#include "platform/backend/BackendRegistry.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOHIDSystem.h"
@@ -13,7 +12,8 @@
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowServer.h"
-#include "tests/support/PrivateXServer.h"
+#include "tests/support/HIDSystemConnection.h"
+#include "tests/support/LiveDesktopTest.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -37,29 +37,9 @@ public:
     void drawRect(NSRect) override { NSColor::colorWithCalibratedRed(1, 0, 0, 1)->drawSwatchInRect(bounds()); }
 };
 
-class LiveX11 : public testing::Test {
+class LiveX11 : public LiveBackendTest {
 protected:
-    void SetUp() override {
-        if (!x.ok()) GTEST_SKIP() << "no private X server here: " << x.error();
-        recorder = std::make_unique<RecordingClient>();
-        ASSERT_TRUE(recorder->ready());
-        std::string error;
-        ASSERT_TRUE(BackendRegistry::start("x11", &error)) << error;
-        backend = static_cast<X11Backend*>(&BackendRegistry::current());
-    }
-
     static void settle(double seconds = 0.3) { RunLoop::main().runUntil([] { return false; }, seconds); }
-
-    static io_connect_t openHIDSystem() {
-        io_iterator_t iterator = 0;
-        IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(kIOHIDSystemClass), &iterator);
-        io_service_t service = IOIteratorNext(iterator);
-        IOObjectRelease(iterator);
-        io_connect_t connect = IO_OBJECT_NULL;
-        IOServiceOpen(service, mach_task_self(), kIOHIDParamConnectType, &connect);
-        IOObjectRelease(service);
-        return connect;
-    }
 
     IOReturn post(UInt32 type, uint16_t keyCode, uint32_t flags) {
         NXEventData data{};
@@ -78,14 +58,11 @@ protected:
         return static_cast<X11WindowServer&>(backend->windowServer()).xWindow(window.windowNumber());
     }
 
-    PrivateXServer x;
-    std::unique_ptr<RecordingClient> recorder;
-    X11Backend* backend = nullptr;
     io_connect_t connect = IO_OBJECT_NULL;
 };
 
 TEST_F(LiveX11, KeysTypeByPositionWithTheModifiersTheFlagsSay) {
-    connect = openHIDSystem();
+    connect = openHIDSystemConnection();
     ASSERT_NE(connect, IO_OBJECT_NULL);
     EXPECT_EQ(post(NX_FLAGSCHANGED, 56, NX_SHIFTMASK), kIOReturnSuccess);  // shift latched
     EXPECT_EQ(post(NX_KEYDOWN, 0, NX_SHIFTMASK), kIOReturnSuccess);       // A
@@ -100,7 +77,7 @@ TEST_F(LiveX11, KeysTypeByPositionWithTheModifiersTheFlagsSay) {
 }
 
 TEST_F(LiveX11, SpecialKeysPressTheirMultimediaKeys) {
-    connect = openHIDSystem();
+    connect = openHIDSystemConnection();
     EXPECT_EQ(postSpecialKey(NX_KEYTYPE_BRIGHTNESS_DOWN, true), kIOReturnSuccess);
     EXPECT_EQ(postSpecialKey(NX_KEYTYPE_BRIGHTNESS_DOWN, false), kIOReturnSuccess);
     EXPECT_EQ(postSpecialKey(NX_KEYTYPE_PLAY, true), kIOReturnSuccess);

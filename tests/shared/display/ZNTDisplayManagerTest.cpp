@@ -177,6 +177,7 @@ public:
     kern_return_t services(std::vector<IOServiceRecord>& out) override { return inner_.services(out); }
     IOReturn open(const IOServiceRecord& service, uint32_t type) override { return inner_.open(service, type); }
     IOReturn post(const PostedHIDEvent& event) override { return inner_.post(event); }
+    IOReturn postText(const std::string& text) override { return inner_.postText(text); }
     IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) override {
         return inner_.displayParameter(service, name, value);
     }

@@ -147,6 +147,20 @@ TEST_F(TextApplication, TypesOnlyWhileInFrontAndSkipsLinesThatAreNoEvents) {
     EXPECT_TRUE(app->isRunning());
 }
 
+TEST_F(TextApplication, TypesOnTheMachinesLayoutAndShowsTextPostedAsCharacters) {
+    ASSERT_EQ(vm({"keyboard-layout", "de"}).status, 0);
+    post(taps({tap(16), tap(6), tap(41, kShift), tap(19, kShift), tap(41, kCapsLock)}));
+    EXPECT_EQ(shownOnce("zyÖ\"Ö"), "zyÖ\"Ö");
+    VirtualMachine::shared().events().record("text", {{"text", "é"}, {"status", 0}});
+    VirtualMachine::shared().events().record("text", {{"text", "ß"}, {"status", int(kIOReturnNotPermitted)}});
+    EXPECT_EQ(shownOnce("zyÖ\"Öé"), "zyÖ\"Öé");
+    post(taps({tap(51), tap(51)}));  // delete takes whole characters
+    EXPECT_EQ(shownOnce("zyÖ\""), "zyÖ\"");
+    ASSERT_EQ(vm({"keyboard-layout", "fr"}).status, 0);
+    post(tap(19));
+    EXPECT_EQ(shownOnce("zyÖ\"é"), "zyÖ\"é");
+}
+
 TEST(TextApplicationAlone, WithoutAMachineSaysSoInALine) {
     ScopedEnv noMachine{"QUORVA_VM_DIR", ""};
     auto result = runProgram({programPath(kApp)});

@@ -77,8 +77,6 @@ TEST_F(InterfaceCommands, TapPressReleaseAndSetValueActAsTheUsersPointerWould) {
     // A held continuous button repeats until it is released.
     owner->tags.clear();
     EXPECT_EQ(ask({{"command", "press"}, {"tag", 4}})["ok"], true);
-    json wrongRelease = ask({{"command", "release"}, {"tag", 3}});
-    EXPECT_EQ(wrongRelease["ok"], false);
     Clock::shared().advance(1.0);
     EXPECT_EQ(ask({{"command", "release"}, {"tag", 4}})["ok"], true);
     Clock::shared().advance(1.0);
@@ -87,6 +85,16 @@ TEST_F(InterfaceCommands, TapPressReleaseAndSetValueActAsTheUsersPointerWould) {
     Clock::shared().advance(1.0);
     EXPECT_EQ(owner->tags.size(), afterRelease);
     EXPECT_EQ(ask({{"command", "release"}})["error"], "nothing is pressed");
+
+    // Released over another control, the pointer slid there: the held one stops, the other is not
+    // clicked.
+    owner->tags.clear();
+    EXPECT_EQ(ask({{"command", "press"}, {"tag", 4}})["ok"], true);
+    EXPECT_EQ(ask({{"command", "release"}, {"title", "Mute"}})["ok"], true);
+    Clock::shared().advance(1.0);
+    EXPECT_EQ(owner->tags, (std::vector<long>{4}));
+    EXPECT_EQ(ask({{"command", "read"}, {"tag", 3}})["reading"]["state"], 0);
+    EXPECT_EQ(ask({{"command", "release"}, {"tag", 3}})["error"], "nothing is pressed");
 
     owner->tags.clear();
     EXPECT_EQ(ask({{"command", "set-value"}, {"outlet", "volume"}, {"value", 0.75}})["ok"], true);
