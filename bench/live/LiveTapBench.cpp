@@ -95,7 +95,7 @@ public:
         xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
-    // The first top-level window whose WM_CLASS holds the text, with its geometry, waiting up to the
+    // The first top-level window whose WM_CLASS or WM_NAME holds the text, with its geometry, waiting up to the
     // timeout; nullopt when none shows.
     std::optional<std::array<int, 4>> windowOfClass(const std::string& text, double timeout) {
         for (double end = now() + timeout; now() < end; pause(0.02)) {
@@ -110,14 +110,20 @@ public:
                 if (!viewable || children[i] == recorder_) continue;
                 auto* property = xcb_get_property_reply(
                     c_, xcb_get_property(c_, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
-                std::string wmClass;
+                std::string names;  // WM_CLASS, then WM_NAME: some keyboards set only a title
                 if (property)
-                    wmClass.assign(static_cast<const char*>(xcb_get_property_value(property)),
-                                   size_t(xcb_get_property_value_length(property)));
+                    names.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                                 size_t(xcb_get_property_value_length(property)));
                 std::free(property);
-                if (wmClass.find(text) == std::string::npos) continue;
+                property = xcb_get_property_reply(
+                    c_, xcb_get_property(c_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256), nullptr);
+                if (property)
+                    names.append(static_cast<const char*>(xcb_get_property_value(property)),
+                                 size_t(xcb_get_property_value_length(property)));
+                std::free(property);
+                if (names.find(text) == std::string::npos) continue;
                 auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
-                if (g && g->width > 100) found = std::array<int, 4>{g->x, g->y, g->width, g->height};
+                if (g && g->width >= 100) found = std::array<int, 4>{g->x, g->y, g->width, g->height};
                 std::free(g);
             }
             std::free(tree);
@@ -126,7 +132,8 @@ public:
         return std::nullopt;
     }
     void stopServer() {
-        if (server_ && server_->isRunning()) kill(server_->processIdentifier(), SIGTERM);
+        for (const auto& task : {bus_, server_})
+            if (task && task->isRunning()) kill(task->processIdentifier(), SIGTERM);
     }
     void focusOurWindow() {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, recorder_, XCB_CURRENT_TIME);
@@ -162,9 +169,22 @@ private:
         xcb_map_window(c_, recorder_);
         focusOurWindow();
         setenv("DISPLAY", display_.c_str(), 1);
+        // A session bus of its own, which some keyboards need to start at all.
+        bus_ = std::make_shared<NSTask>();
+        auto busOut = NSPipe::pipe();
+        bus_->setLaunchPath("/usr/bin/dbus-daemon");
+        bus_->setArguments({"--session", "--nofork", "--print-address=1"});
+        bus_->setStandardOutput(busOut);
+        bus_->setStandardError(std::make_shared<NSFileHandle>(open("/dev/null", O_WRONLY | O_CLOEXEC)));
+        if (bus_->launch(nullptr)) {
+            std::string address;
+            int busFd = busOut->fileHandleForReading()->fileDescriptor();
+            for (char ch; read(busFd, &ch, 1) == 1 && ch != '\n';) address += ch;
+            setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        }
     }
 
-    std::shared_ptr<NSTask> server_;
+    std::shared_ptr<NSTask> server_, bus_;
     std::string display_, folder_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0, recorder_ = 0;
@@ -253,8 +273,7 @@ void BM_ClavoraTap(benchmark::State& state) {
     mkdir(home.c_str(), 0700);
     Keyboard agent(QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora", {"--nodelay"},
                    {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"QUORVA_BACKEND", "x11"},
-                    {"QUORVA_SYSTEM_ROOT", QUORVA_BUILD_DIR "/system-root"},
-                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
+                    {"QUORVA_SYSTEM_ROOT", QUORVA_BUILD_DIR "/system-root"}});
     auto window = desk.windowOfClass("Clavora", 15);
     if (!agent.started() || !window) return state.SkipWithError("Clavora did not show its keyboard");
     desk.drain(0.5);
@@ -293,7 +312,7 @@ void peerTap(benchmark::State& state, const std::string& program, const std::str
 }
 
 void BM_PeerTap_xvkbd(benchmark::State& state) { peerTap(state, "/usr/bin/xvkbd", "xvkbd"); }
-void BM_PeerTap_matchbox(benchmark::State& state) { peerTap(state, "/usr/bin/matchbox-keyboard", "matchbox"); }
+void BM_PeerTap_matchbox(benchmark::State& state) { peerTap(state, "/usr/bin/matchbox-keyboard", "Keyboard"); }
 void BM_PeerTap_onboard(benchmark::State& state) { peerTap(state, "/usr/bin/onboard", "nboard"); }
 BENCHMARK(BM_PeerTap_xvkbd)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerTap_matchbox)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSColor.h"
+#include "platform/appkit/graphics/NSGraphics.h"
 
 std::shared_ptr<ImageGraphicsContext> WindowDrawing::image(const NSWindow& window, double scale) {
     auto context = ImageGraphicsContext::create(window.frame().size, scale);
@@ -22,11 +23,13 @@ bool WindowDrawing::writePNG(const NSWindow& window, const std::string& path, do
 }
 
 void WindowDrawing::draw(const NSWindow& window, const std::shared_ptr<NSGraphicsContext>& context, NSRect dirty) {
-    if (const auto& background = window.backgroundColor(); background && background->alphaComponent() > 0) {
-        NSGraphicsContext::CurrentScope scope(context);
+    NSGraphicsContext::CurrentScope scope(context);
+    context->save();
+    NSRectClip(dirty);  // nothing outside what needs drawing is touched
+    if (const auto& background = window.backgroundColor(); background && background->alphaComponent() > 0)
         background->drawSwatchInRect(dirty);
-    }
     if (NSView* content = window.contentView()) content->displayRectIgnoringOpacity(dirty, context.get());
+    context->restore();
 }
 
 NSRect WindowDrawing::dirtyRect(const NSWindow& window) {

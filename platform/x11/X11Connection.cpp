@@ -27,6 +27,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const char* display, std::str
     RunLoop::main().watchReadable(xcb_get_file_descriptor(connection), [self] { self->dispatch(); });
     // Requests go out, and events that a reply wait read are served, before the loop sleeps.
     RunLoop::main().addBeforeWaiting([self] {
+        for (const auto& work : self->beforeFlush_) work();
         self->flush();
         return self->dispatch();
     });

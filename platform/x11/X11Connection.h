@@ -38,6 +38,10 @@ public:
     bool dispatch();
     void flush() { xcb_flush(connection_); }
 
+    // Work to do on every pass of the run loop before it waits (a window server's drawing): it runs
+    // first, then the requests are flushed and the events read meanwhile are served.
+    void addBeforeFlush(std::function<void()> work) { beforeFlush_.push_back(std::move(work)); }
+
     // Selects the event mask on the root window, added to what was selected before.
     void selectRootEvents(uint32_t mask);
 
@@ -48,5 +52,6 @@ private:
     xcb_screen_t* screen_;
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;
     std::vector<EventHandler> handlers_;
+    std::vector<std::function<void()>> beforeFlush_;
     uint32_t rootMask_ = 0;
 };

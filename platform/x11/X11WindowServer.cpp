@@ -82,6 +82,9 @@ X11WindowServer::X11WindowServer(X11Connection& connection)
     compositor_ = x_.selectionOwned("_NET_WM_CM_S0");
     x_.selectRootEvents(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     x_.subscribe([this](const xcb_generic_event_t& event) { handle(event); });
+    // Windows are drawn once the loop has served everything that came in, just before it waits:
+    // input is never kept waiting behind a drawing, and many changes make one drawing.
+    x_.addBeforeFlush([this] { redrawPending(); });
 }
 
 xcb_window_t X11WindowServer::xWindow(long windowNumber) const {
@@ -169,6 +172,7 @@ void X11WindowServer::windowDidChange(const WindowSnapshot& window, WindowChange
         if (shown.mapped) raise(shown);
         break;
     case WindowChange::Alpha:
+        shown.exposed = {{0, 0}, window.frame.size};  // every pixel is blended anew
         scheduleRedraw(window.windowNumber);
         break;
     case WindowChange::Visibility:
@@ -337,9 +341,14 @@ void X11WindowServer::windowNeedsDisplay(long windowNumber) { scheduleRedraw(win
 
 void X11WindowServer::scheduleRedraw(long windowNumber) {
     auto it = windows_.find(windowNumber);
-    if (it == windows_.end() || it->second.redrawPending) return;
-    it->second.redrawPending = true;
-    RunLoop::main().perform([this, windowNumber] { redraw(windowNumber); });
+    if (it != windows_.end()) it->second.redrawPending = true;
+}
+
+void X11WindowServer::redrawPending() {
+    std::vector<long> pending;
+    for (const auto& [number, shown] : windows_)
+        if (shown.redrawPending) pending.push_back(number);
+    for (long number : pending) redraw(number);
 }
 
 void X11WindowServer::redraw(long windowNumber) {
@@ -362,11 +371,10 @@ void X11WindowServer::redraw(long windowNumber) {
     dirty = NSUnionRect(dirty, shown.exposed);
     shown.exposed = {};
     window->display();  // marks made while drawing ask for the next redraw
-    if (!NSIsEmptyRect(dirty)) {
-        shown.backing->clearRect(dirty);
-        WindowDrawing::draw(*window, shown.backing, dirty);
-    }
-    copyToServer(shown, bounds);
+    if (NSIsEmptyRect(dirty)) return;
+    shown.backing->clearRect(dirty);
+    WindowDrawing::draw(*window, shown.backing, dirty);
+    copyToServer(shown, dirty);
 }
 
 void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {

@@ -54,6 +54,8 @@ private:
     void map(Shown& shown);
     void raise(const Shown& shown);
     void scheduleRedraw(long windowNumber);
+    // Draws the windows that wait for it; before the run loop waits.
+    void redrawPending();
     void redraw(long windowNumber);
     void copyToServer(Shown& shown, NSRect rect);
     void handle(const xcb_generic_event_t& event);
