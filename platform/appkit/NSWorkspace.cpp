@@ -1,11 +1,15 @@
 #include "platform/appkit/NSWorkspace.h"
 
-#include "platform/system/RuntimeDirectory.h"
-#include "platform/system/SystemPath.h"
 #include "platform/backend/BackendSlot.h"
+#include "platform/system/RuntimeDirectory.h"
+#include "platform/system/SystemLog.h"
+#include "platform/system/SystemPath.h"
+#include "platform/system/asl.h"
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -30,7 +34,17 @@ WorkspaceBackend& WorkspaceBackend::current() { return backendSlot.current(); }
 
 void WorkspaceBackend::install(WorkspaceBackend* backend) { backendSlot.install(backend); }
 
-std::string WorkspaceBackend::sessionDirectory() { return userRuntimeDirectory(); }
+std::string WorkspaceBackend::sessionDirectory() {
+    std::string error;
+    if (auto dir = userRuntimeDirectory(&error)) return *dir;
+    static std::once_flag told;
+    std::call_once(told, [&] {
+        std::string line = "refusing the runtime folder: " + error;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        platform::systemLog(ASL_LEVEL_WARNING, line);
+    });
+    return {};
+}
 
 std::optional<std::string> NSRunningApplication::bundleIdentifier() const {
     if (process_.bundleIdentifier.empty()) return std::nullopt;

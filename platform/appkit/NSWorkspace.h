@@ -34,7 +34,7 @@ public:
     // Empty application: the file's default application.
     virtual bool openFile(const std::string& path, const std::string& application) = 0;
     // The folder for this desktop session's sockets and locks (the user's runtime folder unless the
-    // desktop keeps its own).
+    // desktop keeps its own); "" when there is no safe one (the reason is logged once).
     virtual std::string sessionDirectory();
 };
 

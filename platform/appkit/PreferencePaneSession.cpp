@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -71,6 +72,10 @@ std::string PreferencePaneSession::hostProgramPath() {
 
 int PreferencePaneSession::request(const std::string& paneIdentifier, double timeoutSeconds, std::string* error) {
     const json request{{"command", kShowPaneCommand}, {"pane", paneIdentifier}};
+    if (directory().empty()) {
+        if (error) *error = "there is no safe folder to find the settings host in";
+        return kApplicationNotRunning;
+    }
     const std::string socket = socketPath();
     const double deadline = monotonicSeconds() + timeoutSeconds;
     std::string reason;
@@ -91,9 +96,20 @@ int PreferencePaneSession::request(const std::string& paneIdentifier, double tim
 
 bool PreferencePaneSession::claim() {
     const std::string dir = directory();
+    if (dir.empty()) {
+        sessionLog("no safe session folder; this settings host runs on its own");
+        return true;
+    }
     const std::string lockPath = dir + "/quorva-settings.lock";
-    // Never closed: the lock is the host's for as long as the process runs.
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never closed: the lock is the host's for as long as the process runs. A link in its place is
+    // not followed, and only a file of this user's own is a lock.
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid())) {
+        close(fd);
+        fd = -1;
+        errno = EPERM;
+    }
     if (fd < 0) {
         sessionLog("cannot open " + lockPath + " (" + std::strerror(errno) + "); this settings host runs on its own");
         return true;
@@ -133,6 +149,7 @@ int PreferencePaneSession::show(const std::string& paneIdentifier) {
         sessionLog("cannot launch the settings host: " + error);
         return kApplicationNotRunning;
     }
+    if (directory().empty()) return 0;  // a host on its own shows its --pane; there is no one to ask
     int status = request(paneIdentifier, 10, &error);
     if (status != 0) sessionLog("the settings host did not show " + paneIdentifier + ": " + error);
     return status;

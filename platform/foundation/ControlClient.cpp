@@ -29,6 +29,12 @@ std::optional<nlohmann::json> ControlClient::request(const std::string& socketPa
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return fail("cannot reach " + socketPath + ": " + std::strerror(errno));
+    // Only a server of this user's is told anything (the socket may stand in a folder others share).
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer)
+        return fail("cannot tell who serves " + socketPath);
+    if (peer.uid != getuid()) return fail(socketPath + " is served by uid " + std::to_string(peer.uid) + ", not this user");
     std::string line = request.dump() + "\n";
     if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
         return fail("cannot send the request: " + std::string(std::strerror(errno)));

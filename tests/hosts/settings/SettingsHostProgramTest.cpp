@@ -94,3 +94,17 @@ TEST_F(SettingsHostProgram, ThePaneOpeningScriptAnswersOnceTheLaunchedHostHasLoa
 }
 
 }  // namespace
+
+TEST(SettingsHostSession, ALinkPlantedAsItsLockIsNotFollowed) {
+    TempDir dir;
+    std::string runtime = dir.file("runtime"), victim = dir.file("created-by-the-host");
+    mkdir(runtime.c_str(), 0700);
+    ASSERT_EQ(symlink(victim.c_str(), (runtime + "/quorva-settings.lock").c_str()), 0);
+    ScopedEnv home("HOME", dir.path());
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime);
+    ChildProcess host({programPath("quorva-settings")}, ChildProcess::Options{.stdoutFile = dir.file("out")});
+    usleep(1500000);
+    EXPECT_TRUE(host.isRunning()) << "the host runs on its own";
+    EXPECT_FALSE(fs::exists(victim));
+}

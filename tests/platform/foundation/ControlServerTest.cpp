@@ -160,3 +160,34 @@ TEST(ControlSocketStart, RemovesTheSocketsOfProcessesThatAreGoneAndOnlyThose) {
     EXPECT_EQ(names, (std::set<std::string>{std::to_string(getppid()) + ".sock", "quorva-settings.sock",
                                             std::to_string(gone + 1) + ".sock", std::to_string(getpid()) + ".sock"}));
 }
+
+TEST(ControlClientPeer, ASocketServedByAnotherUserIsToldNothing) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to be another user";
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    std::string path = dir.file("squatted.sock");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t squatter = fork();
+    if (squatter == 0) {
+        if (setuid(65534) != 0) _exit(2);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) _exit(3);
+        chmod(path.c_str(), 0666);
+        if (write(ready[1], "r", 1) != 1) _exit(4);
+        int peer = accept(fd, nullptr, nullptr);
+        char request[256];
+        _exit(peer >= 0 && read(peer, request, sizeof request) > 0 ? 5 : 0);  // 5: it heard the request
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::string error;
+    EXPECT_FALSE(ControlClient::request(path, {{"command", "showPane"}, {"pane", "secret"}}, 2, &error));
+    EXPECT_NE(error.find("served by uid 65534"), std::string::npos) << error;
+    int status = -1;
+    waitpid(squatter, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the squatter heard the request";
+}
