@@ -1,11 +1,5 @@
 #include "platform/linux/KeyInjector.h"
 
-namespace {
-
-constexpr uint8_t kAuxKeyDown = 0x0A;
-
-}  // namespace
-
 bool KeyInjector::press(Key key, bool down) {
     bool sent = send(key, down);
     if (down) held_.insert(key);
@@ -51,11 +45,10 @@ IOReturn KeyInjector::postKey(const PostedHIDEvent& event) {
 }
 
 IOReturn KeyInjector::postSpecialKey(const PostedHIDEvent& event) {
-    if (event.subType() != NX_SUBTYPE_AUX_CONTROL_BUTTONS) return kIOReturnSuccess;  // the aux event carries eject too
-    Key key = specialKey(uint8_t(event.data1() >> 16));
+    if (!event.isAuxControlButton()) return kIOReturnSuccess;  // the aux event carries eject too
+    Key key = specialKey(event.auxKeyType());
     if (!key) return kIOReturnUnsupported;
-    bool down = uint8_t(event.data1() >> 8) == kAuxKeyDown;
-    return press(key, down) ? kIOReturnSuccess : kIOReturnError;
+    return press(key, event.auxKeyDown()) ? kIOReturnSuccess : kIOReturnError;
 }
 
 bool KeyInjector::followModifiers(uint32_t flags, uint16_t changedKeyCode) {
