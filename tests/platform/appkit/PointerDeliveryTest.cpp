@@ -106,6 +106,30 @@ TEST_F(PointerDelivery, TheBackgroundOfAMovableWindowDragsTheWindowAndControlsDo
     EXPECT_EQ(window->frame(), NSMakeRect(140, 30, 300, 200));
 }
 
+TEST_F(PointerDelivery, TheEdgeOfABorderlessResizableWindowResizesItAsTheUsersResizeDoes) {
+    window->setAspectRatio({3, 2});
+    window->setMinSize({150, 100});
+    window->setMovableByWindowBackground(true);
+    auto at = [&](NSPoint screen) { return NSPoint{screen.x - window->frame().origin.x, screen.y - window->frame().origin.y}; };
+    // The right edge dragged 60 points out: wider, the ratio kept, the left and bottom edges still.
+    deliver(NSLeftMouseDown, at({398, 150}));
+    deliver(NSLeftMouseDragged, at({458, 150}));
+    deliver(NSLeftMouseUp, at({458, 150}));
+    EXPECT_EQ(window->frame(), NSMakeRect(100, 50, 360, 240));
+    // The bottom-left corner dragged in: the top and right edges stay, the minimum size holds.
+    deliver(NSLeftMouseDown, at({101, 51}));
+    deliver(NSLeftMouseDragged, at({400, 300}));
+    deliver(NSLeftMouseUp, at({400, 300}));
+    EXPECT_EQ(window->frame(), NSMakeRect(310, 190, 150, 100));
+    // A control at the edge keeps its press.
+    button->setFrame(NSMakeRect(0, 0, 40, 40));
+    deliver(NSLeftMouseDown, {2, 2});
+    deliver(NSLeftMouseDragged, {40, 40});
+    deliver(NSLeftMouseUp, {2, 2});
+    EXPECT_EQ(window->frame(), NSMakeRect(310, 190, 150, 100));
+    EXPECT_EQ(counter->count(), 1u);
+}
+
 TEST_F(PointerDelivery, AnAutomatedTapGoesThroughTheWindowAndMovesThePointerOntoTheControl) {
     auto cover = std::make_shared<PressCatcher>(NSMakeRect(0, 0, 300, 200));  // over everything
     window->contentView()->addSubview(cover);
