@@ -7,6 +7,7 @@
 #include "platform/appkit/NSButton.h"
 #include "platform/foundation/NSGeometry.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,4 +52,8 @@ private:
     void applyRepeatRate();
 
     std::map<std::string, std::string> titles_;
+    // The same titles by state: the regular title first, then the modifier states in the order of
+    // the alternate title's parts; nullptr where there is none. Points into titles_, and both are
+    // made together, once, at load: a modifier change reaches every key and looks up only here.
+    std::array<const std::string*, 6> titleByState_{};
 };
