@@ -24,6 +24,12 @@ struct RunLoop::Watch {
     std::function<void()> callback;
 };
 
+namespace {
+
+thread_local int passDepth = 0;  // runOnce calls in progress on this thread
+
+}  // namespace
+
 RunLoop& RunLoop::main() {
     static RunLoop* loop = new RunLoop;  // never destroyed: other threads may post to it at exit
     return *loop;
@@ -214,8 +220,40 @@ bool RunLoop::serveDescriptors(double realTimeoutSeconds) {
     return ran;
 }
 
+bool RunLoop::isServingPass() { return passDepth > 0; }
+
+RunLoop::PassEndHandlerId RunLoop::addPassEndHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    PassEndHandlerId id = nextId_++;
+    passEndHandlers_.emplace(id, std::move(handler));
+    return id;
+}
+
+void RunLoop::removePassEndHandler(PassEndHandlerId id) {
+    std::lock_guard lock(mutex_);
+    passEndHandlers_.erase(id);
+}
+
+void RunLoop::endPass() {
+    std::vector<std::function<void()>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        if (passEndHandlers_.empty()) return;
+        for (const auto& [id, handler] : passEndHandlers_) handlers.push_back(handler);
+    }
+    for (const auto& handler : handlers) handler();
+}
+
 bool RunLoop::runOnce(double realTimeoutSeconds) {
     Clock& clock = Clock::shared();
+    struct Serving {
+        RunLoop& loop;
+        explicit Serving(RunLoop& l) : loop(l) { ++passDepth; }
+        ~Serving() {
+            --passDepth;
+            loop.endPass();
+        }
+    } serving(*this);
     bool ran = servePerforms();
     ran |= fireDueTimers(clock.now());
     double wait = ran ? 0.0 : realTimeoutSeconds;
@@ -227,6 +265,7 @@ bool RunLoop::runOnce(double realTimeoutSeconds) {
         std::lock_guard lock(mutex_);
         if (!performs_.empty()) wait = 0;
     }
+    if (wait > 0) endPass();  // nothing gathered waits with the pass
     ran |= serveDescriptors(wait);
     ran |= servePerforms();
     ran |= fireDueTimers(clock.now());

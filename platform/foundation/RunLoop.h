@@ -39,6 +39,15 @@ public:
     // Runs the function on the main thread, in posting order. Thread-safe.
     void perform(std::function<void()> function);
 
+    // True while the calling thread is serving a pass (inside runOnce: the main thread). Work that
+    // may wait for the pass's end (writing records out) is gathered until then.
+    static bool isServingPass();
+    // Called on the main thread before each pass waits and when it ends. Thread-safe to add; remove
+    // on the main thread, outside the handlers, and it is not called again.
+    using PassEndHandlerId = uint64_t;
+    PassEndHandlerId addPassEndHandler(std::function<void()> handler);
+    void removePassEndHandler(PassEndHandlerId id);
+
     // Runs until stop() (NSApplication's run).
     void run();
     void stop();  // thread-safe
@@ -60,6 +69,7 @@ private:
     struct Watch;
 
     bool servePerforms();
+    void endPass();
     bool fireDueTimers(double now);
     bool serveDescriptors(double realTimeoutSeconds);
     void wake();
@@ -69,6 +79,7 @@ private:
     std::map<TimerId, std::shared_ptr<Timer>> timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
     std::vector<std::function<void()>> performs_;
+    std::map<PassEndHandlerId, std::function<void()>> passEndHandlers_;
     uint64_t nextId_ = 1;
     int wakeFd_ = -1;
     std::atomic<bool> stopRequested_{false};
