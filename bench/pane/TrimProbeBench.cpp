@@ -59,7 +59,7 @@ void BM_ParseFiveMegabyteReport(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(report.size()));
     state.counters["report_MB"] = double(report.size()) / (1 << 20);
 }
-BENCHMARK(BM_ParseFiveMegabyteReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFiveMegabyteReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LongestMainLoopStallDuringProbe(benchmark::State& state) {
     fs::path dir = fs::temp_directory_path() / ("trim-bench-" + std::to_string(getpid()));

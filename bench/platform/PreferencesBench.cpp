@@ -57,7 +57,7 @@ void BM_ReadUnchangedKey(benchmark::State& state) {
     CFPreferencesAppSynchronize(kDomain);
     for (auto _ : state) benchmark::DoNotOptimize(CFPreferencesCopyAppValue("KeyRepeat", kDomain));
 }
-BENCHMARK(BM_ReadUnchangedKey);
+BENCHMARK(BM_ReadUnchangedKey)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReadAfterAnotherProcessChangedTheFile(benchmark::State& state) {
     folder();
@@ -70,7 +70,7 @@ void BM_ReadAfterAnotherProcessChangedTheFile(benchmark::State& state) {
         if (!value || value->floatValue() != float(n)) state.SkipWithError("the change was not seen");
     }
 }
-BENCHMARK(BM_ReadAfterAnotherProcessChangedTheFile);
+BENCHMARK(BM_ReadAfterAnotherProcessChangedTheFile)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SynchroniseOneChange(benchmark::State& state) {
     folder();
