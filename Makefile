@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all build deps ensure-deps run test bench screenshots clean
+.PHONY: all build deps ensure-deps ensure-bench-deps run test bench screenshots clean
 
 all: build
 
@@ -13,6 +13,9 @@ deps:
 
 ensure-deps:
 	@scripts/deps check >/dev/null 2>&1 || scripts/deps install
+
+ensure-bench-deps:
+	@scripts/deps check bench >/dev/null 2>&1 || scripts/deps install bench
 
 $(BUILD)/build.ninja: | ensure-deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -30,7 +33,7 @@ test: ensure-deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: build
+bench: build ensure-bench-deps
 	@scripts/run-benchmarks $(BUILD)
 	@scripts/bench-summary $(BUILD)
 
