@@ -3,8 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all build deps ensure-deps ensure-bench-deps run test bench screenshots clean
+.PHONY: all build deps ensure-deps ensure-bench-deps run test bench screenshots install install-vm-tools deb package-check clean
 
 all: build
 
@@ -31,7 +33,22 @@ $(ASAN_BUILD)/build.ninja: | ensure-deps
 
 test: ensure-deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 --label-exclude '^package$$'
+
+# The package's own tests (tests/package/: contents, lintian, dpkg round trip), in the plain build.
+package-check: build
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 --label-regex '^package$$'
+
+# The installed tree (cmake/Install.cmake); the virtual machine's programs are a component of their own.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --component quorva
+
+install-vm-tools: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --component vm-tools
+
+# The Debian package, into $(BUILD)/package/ (cmake/Package.cmake).
+deb: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 
 bench: build ensure-bench-deps
 	@scripts/run-benchmarks $(BUILD)

@@ -18,13 +18,15 @@ function(quorva_object_library name sources)
 endfunction()
 
 # quorva_bundle(<target> <bundle dir> <resource dir>): <bundle>/Contents/{Info.plist, MacOS/<target>, Resources/}.
-# The resource folder holds Info.plist and a Resources/ folder copied as they are.
+# The resource folder holds Info.plist (its @PROJECT_VERSION@ filled in) and a Resources/ folder copied
+# as it is. The bundle is installed whole, with what the build drew into its Resources.
 function(quorva_bundle target bundle resources)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS
     BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${resources}/*)
+  configure_file(${resources}/Info.plist ${bundle}/Contents/Info.plist @ONLY)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${resources}/Resources/*)
   set(outputs)
   foreach(f ${files})
     file(RELATIVE_PATH rel ${resources} ${f})
@@ -35,6 +37,7 @@ function(quorva_bundle target bundle resources)
   add_custom_target(${target}-resources DEPENDS ${outputs})
   add_dependencies(${target} ${target}-resources)
   add_dependencies(quorva-products ${target})
+  quorva_install_bundle(${target} ${bundle})
 endfunction()
 
 # quorva_program(<name> <sources...>): a program in build/bin linked against the platform.

@@ -10,12 +10,27 @@
 #include "platform/backend/BackendRegistry.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSProcessInfo.h"
+#include "platform/foundation/ProgramOptions.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
+
+constexpr ProgramHelp kHelp{"quorva-settings", R"(Usage: quorva-settings [--pane IDENTIFIER | --pane PATH/X.prefPane]
+
+The settings application: shows one preference pane at a time in its window, the first one found
+when no pane is named. Panes are found where the software is installed (PREFIX/lib/quorva, or
+the build folder of a build) and in ${XDG_DATA_HOME:-~/.local/share}/quorva/panes. One host runs per session: a second launch hands its
+pane to the running host, which comes to the front showing it, and ends.
+
+Options:
+  --pane ID    show the pane with that bundle identifier (com.quorva.Quorva-System), or the
+               X.prefPane bundle at that path
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
 
 // The pane a launch without --pane opens on: the first one found.
 std::string firstPane() {
@@ -35,6 +50,7 @@ bool show(const std::string& pane, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
     BackendRegistry::start();
     NSProcessInfo::setArguments(argc, argv);
     std::string pane;
@@ -42,8 +58,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--pane") == 0 && i + 1 < argc) {
             pane = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: quorva-settings [--pane IDENTIFIER | --pane PATH]\n");
-            return 2;
+            return usageError(kHelp);
         }
     }
 

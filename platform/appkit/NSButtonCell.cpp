@@ -146,16 +146,7 @@ void NSButtonCell::drawInteriorWithFrame(NSRect cellFrame, NSView* controlView) 
         // A check box or radio mark at the left, the title after it.
         double side = std::min(14.0, cellFrame.size.height);
         NSRect mark{{cellFrame.origin.x + 1, cellFrame.origin.y + (cellFrame.size.height - side) / 2}, {side, side}};
-        auto path = buttonType_ == NSRadioButton ? NSBezierPath::bezierPathWithOvalInRect(mark)
-                                                 : NSBezierPath::bezierPathWithRoundedRect(mark, 3, 3);
-        NSColor::whiteColor()->setFill();
-        path->fill();
-        NSColor::grayColor()->setStroke();
-        path->stroke();
-        if (state() == NSOnState) {
-            NSColor::darkGrayColor()->setFill();
-            NSBezierPath::bezierPathWithOvalInRect(NSInsetRect(mark, side / 4, side / 4))->fill();
-        }
+        drawMark(mark, controlView && controlView->isFlipped());
         titleFrame.origin.x += side + 5;
         titleFrame.size.width = std::max(0.0, titleFrame.size.width - side - 5);
     }
@@ -170,13 +161,46 @@ void NSButtonCell::drawInteriorWithFrame(NSRect cellFrame, NSView* controlView) 
     if (title->length() > 0) drawTitle(*title, titleFrame, controlView);
 }
 
+void NSButtonCell::drawMark(NSRect mark, bool flipped) {
+    bool enabled = isEnabled();
+    auto box = buttonType_ == NSRadioButton ? NSBezierPath::bezierPathWithOvalInRect(mark)
+                                            : NSBezierPath::bezierPathWithRoundedRect(mark, 3, 3);
+    NSColor::colorWithCalibratedWhite(enabled ? 1 : kDisabledFaceWhite, 1)->setFill();
+    box->fill();
+    NSColor::colorWithCalibratedWhite(enabled ? kOutlineWhite : kDisabledOutlineWhite, 1)->setStroke();
+    box->stroke();
+    if (state() != NSOnState) return;
+    auto markColor = NSColor::colorWithCalibratedWhite(enabled ? kMarkWhite : kDisabledMarkWhite, 1);
+    double side = mark.size.width;
+    if (buttonType_ == NSRadioButton) {
+        markColor->setFill();
+        NSBezierPath::bezierPathWithOvalInRect(NSInsetRect(mark, side / 4, side / 4))->fill();
+        return;
+    }
+    // A check mark: a short stroke down to the bottom third, a long one up to the top right.
+    auto at = [&](double x, double y) {
+        return NSMakePoint(mark.origin.x + x * side, mark.origin.y + (flipped ? 1 - y : y) * side);
+    };
+    auto check = NSBezierPath::bezierPath();
+    check->moveToPoint(at(0.22, 0.52));
+    check->lineToPoint(at(0.42, 0.28));
+    check->lineToPoint(at(0.78, 0.76));
+    check->setLineWidth(side / 7);
+    markColor->setStroke();
+    check->stroke();
+}
+
 void NSButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     if (NSIsEmptyRect(frame)) return;
     auto path = NSBezierPath::bezierPathWithRoundedRect(NSInsetRect(frame, 0.5, 0.5), 4, 4);
-    bool pressed = isHighlighted() || (togglesState() && state() == NSOnState);
-    NSColor::colorWithCalibratedWhite(pressed ? 0.75 : 0.95, 1)->setFill();
+    // A toggle says its state with its alternate title or image; only push-on/push-off buttons stay
+    // pressed in while on.
+    bool staysIn = (buttonType_ == NSPushOnPushOffButton || buttonType_ == NSOnOffButton) && state() == NSOnState;
+    bool pressed = isHighlighted() || staysIn;
+    double face = pressed ? 0.75 : isEnabled() ? 0.95 : kDisabledFaceWhite;
+    NSColor::colorWithCalibratedWhite(face, 1)->setFill();
     path->fill();
-    NSColor::grayColor()->setStroke();
+    NSColor::colorWithCalibratedWhite(isEnabled() ? kOutlineWhite : kDisabledOutlineWhite, 1)->setStroke();
     path->stroke();
 }
 

@@ -73,6 +73,13 @@ public:
     void setPeriodicDelay(float delay, float interval);
     void getPeriodicDelay(float* delay, float* interval) const;
 
+    // Greys of the drawing: a disabled button keeps its shape but loses contrast against the window.
+    static constexpr double kOutlineWhite = 0.5;
+    static constexpr double kMarkWhite = 0.2;  // check marks, radio dots, pop-up arrows
+    static constexpr double kDisabledFaceWhite = 0.92;
+    static constexpr double kDisabledOutlineWhite = 0.75;
+    static constexpr double kDisabledMarkWhite = 0.65;
+
     void drawWithFrame(NSRect cellFrame, NSView* controlView) override;
     void drawInteriorWithFrame(NSRect cellFrame, NSView* controlView) override;
     // drawBezelWithFrame:inView:: the button's border and face (a bordered button only).
@@ -85,6 +92,8 @@ public:
 private:
     // The title and image that show now (a toggle shows its alternates while on).
     bool showsAlternate() const;
+    // The box of a check box (a check mark while on) or the circle of a radio button (a dot).
+    void drawMark(NSRect mark, bool flipped);
 
     std::string title_;
     std::string alternateTitle_;

@@ -1,5 +1,6 @@
 #pragma once
-// A button that shows one of a list of item titles, chosen from its menu. Main thread only.
+// A button that shows one of a list of item titles, chosen from its menu. It draws as a pop-up:
+// the selected title at the left, the up-and-down arrows of a menu at the right. Main thread only.
 #include "platform/appkit/NSButton.h"
 
 #include <memory>
@@ -25,6 +26,11 @@ public:
     void selectItemAtIndex(long index);
     NSMenuItem* selectedItem() const;
     std::string titleOfSelectedItem() const;
+
+    // The strip at the right end that holds the arrows; the title stays left of it.
+    static constexpr double kIndicatorWidth = 20;
+    NSRect indicatorRect() const;
+    void drawRect(NSRect dirtyRect) override;
 
 private:
     std::shared_ptr<NSMenu> menu_;

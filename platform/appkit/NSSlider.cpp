@@ -31,12 +31,19 @@ void NSSlider::setDoubleValue(double value) {
     NSControl::setDoubleValue(std::clamp(value, low, high));
 }
 
+double NSSlider::knobSize() const {
+    NSSize size = bounds().size;
+    return std::max(0.0, std::min({kKnobSize, size.width, size.height}));
+}
+
 double NSSlider::valueAtPoint(NSPoint point) const {
     NSSize size = bounds().size;
-    double length = isVertical() ? size.height : size.width;
-    double along = isVertical() ? point.y : point.x;
-    // A slider without length has nowhere to go but its minimum.
-    double fraction = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+    // The knob's centre travels from half a knob in at one end to half a knob in at the other.
+    double inset = knobSize() / 2;
+    double travel = (isVertical() ? size.height : size.width) - 2 * inset;
+    double along = (isVertical() ? point.y : point.x) - inset;
+    // A slider without room to travel has nowhere to go but its minimum.
+    double fraction = travel > 0 ? std::clamp(along / travel, 0.0, 1.0) : 0.0;
     return minValue_ + fraction * (maxValue_ - minValue_);
 }
 
@@ -63,12 +70,17 @@ void NSSlider::drawRect(NSRect) {
     double span = maxValue_ - minValue_;
     double fraction = span != 0 ? (doubleValue() - minValue_) / span : 0;
     bool vertical = isVertical();
-    NSRect track = vertical ? NSMakeRect(NSMidX(b) - 2, 0, 4, b.size.height) : NSMakeRect(0, NSMidY(b) - 2, b.size.width, 4);
+    double knob = knobSize();
+    double inset = knob / 2;
+    // The track runs between the knob's two end positions, so the knob stays whole at either end.
+    NSRect track = vertical ? NSMakeRect(NSMidX(b) - 2, inset, 4, b.size.height - knob)
+                            : NSMakeRect(inset, NSMidY(b) - 2, b.size.width - knob, 4);
     NSColor::lightGrayColor()->setFill();
     NSBezierPath::bezierPathWithRoundedRect(track, 2, 2)->fill();
-    double knob = std::min({12.0, b.size.width, b.size.height});
-    NSPoint centre = vertical ? NSMakePoint(NSMidX(b), fraction * b.size.height) : NSMakePoint(fraction * b.size.width, NSMidY(b));
-    NSRect knobRect{{centre.x - knob / 2, centre.y - knob / 2}, {knob, knob}};
+    NSPoint centre = vertical ? NSMakePoint(NSMidX(b), inset + fraction * (b.size.height - knob))
+                              : NSMakePoint(inset + fraction * (b.size.width - knob), NSMidY(b));
+    // Half a pixel in, so the knob's outline lies inside the control too.
+    NSRect knobRect = NSInsetRect({{centre.x - knob / 2, centre.y - knob / 2}, {knob, knob}}, 0.5, 0.5);
     NSColor::whiteColor()->setFill();
     auto path = NSBezierPath::bezierPathWithOvalInRect(knobRect);
     path->fill();

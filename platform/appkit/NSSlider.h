@@ -20,7 +20,12 @@ public:
     // Taller than wide.
     bool isVertical() const { return frame().size.height > frame().size.width; }
 
-    // The value a pointer at this point (in the slider's coordinates) stands for.
+    // The round knob's diameter (less in a smaller slider). Its centre lies half a knob in from
+    // either end at the minimum and the maximum.
+    static constexpr double kKnobSize = 12;
+    double knobSize() const;
+    // The value a pointer at this point (in the slider's coordinates) stands for: that of the knob
+    // centred there.
     double valueAtPoint(NSPoint point) const;
 
     void drawRect(NSRect dirtyRect) override;

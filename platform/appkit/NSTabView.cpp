@@ -46,7 +46,7 @@ NSMatrix* NSTabView::tabStrip() const { return strip_.get(); }
 NSRect NSTabView::contentRect() const {
     NSRect b = bounds();
     if (!strip_) return b;
-    b.size.height = std::max(0.0, b.size.height - kTabStripHeight);
+    b.size.height = std::max(0.0, b.size.height - kTabStripTopMargin - kTabStripHeight);
     return b;
 }
 
@@ -68,7 +68,10 @@ void NSTabView::addTabViewItem(std::shared_ptr<NSTabViewItem> item) {
 void NSTabView::updateTabStrip() {
     if (!strip_) return;
     NSRect b = bounds();
-    strip_->setFrame({{0, std::max(0.0, b.size.height - kTabStripHeight)}, {b.size.width, std::min(kTabStripHeight, b.size.height)}});
+    double height = std::clamp(b.size.height - kTabStripTopMargin, 0.0, kTabStripHeight);
+    double width = std::max(0.0, b.size.width - 2 * kTabStripSideMargin);
+    strip_->setFrame({{std::min(kTabStripSideMargin, b.size.width / 2), std::max(0.0, b.size.height - kTabStripTopMargin - height)},
+                      {width, height}});
     if (strip_->cells().size() != items_.size()) {
         strip_->removeAllCells();
         for (size_t i = 0; i < items_.size(); ++i) {

@@ -1,8 +1,8 @@
 #pragma once
-// Tabs, one selected at a time: a strip of tabs across the top (one cell per item, titled with its
-// label; a click on a tab selects its item) and the selected item's view in the rest. Selecting
-// another item (by index, by item or from the strip) tells the delegate afterwards
-// (tabView:didSelectTabViewItem:); indexes out of range select nothing. Main thread only.
+// Tabs, one selected at a time: a strip of tabs across the top, set in from the edges (one cell per
+// item, titled with its label; a click on a tab selects its item) and the selected item's view in
+// the rest. Selecting another item (by index, by item or from the strip) tells the delegate
+// afterwards (tabView:didSelectTabViewItem:); indexes out of range select nothing. Main thread only.
 #include "platform/appkit/NSMatrix.h"
 #include "platform/appkit/NSTabViewItem.h"
 #include "platform/appkit/NSView.h"
@@ -54,6 +54,8 @@ public:
     NSMatrix* tabStrip() const;
     NSRect contentRect() const;
     static constexpr double kTabStripHeight = 24;
+    static constexpr double kTabStripTopMargin = 10;
+    static constexpr double kTabStripSideMargin = 12;
     // takeSelectedTabViewItemFromSender:: selects the item at the index of the sender's selected
     // cell (a matrix) or item (a pop-up button).
     void takeSelectedTabViewItemFromSender(NSObject* sender);

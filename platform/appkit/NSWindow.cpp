@@ -56,7 +56,7 @@ void NSWindow::registerClass() {
         .action("orderFront:", &NSWindow::orderFront)
         .action("orderOut:", &NSWindow::orderOut)
         .action("makeKeyAndOrderFront:", &NSWindow::makeKeyAndOrderFront)
-        .action("performClose:", [](NSObject& self, NSObject*) { static_cast<NSWindow&>(self).close(); });
+        .action("performClose:", &NSWindow::performClose);
 }
 
 std::vector<std::shared_ptr<NSWindow>> NSWindow::allWindows() {
@@ -185,6 +185,8 @@ void NSWindow::close() {
     tellServer(WindowChange::Closed);
 }
 
+void NSWindow::performClose(NSObject*) { close(); }
+
 void NSWindow::setBackgroundColor(std::shared_ptr<NSColor> color) {
     backgroundColor_ = std::move(color);
     setViewsNeedDisplay(true);
@@ -210,26 +212,20 @@ std::shared_ptr<NSScreen> NSWindow::screen() const { return NSScreen::mainScreen
 void NSWindow::sendEvent(NSEvent* event) {
     if (!event || !contentView_) return;
     // Screen coordinates, so that a dragged window does not drag the pointer's reference along.
-    NSPoint onScreen{frame_.origin.x + event->locationInWindow().x, frame_.origin.y + event->locationInWindow().y};
+    NSPoint at = event->locationInWindow();
+    NSPoint onScreen{frame_.origin.x + at.x, frame_.origin.y + at.y};
     switch (event->type()) {
     case NSLeftMouseDown:
         backgroundDrag_.reset();
-        if (NSView* hit = contentView_->hitTest(event->locationInWindow())) {
-            if (movableByBackground_ && hit->mouseDownCanMoveWindow()) {
-                backgroundDrag_ = {{onScreen, frame_.origin}};
-                return;
-            }
+        if (NSView* hit = contentView_->hitTest(at)) {
+            if (hit->mouseDownCanMoveWindow() && startBackgroundDrag(at, onScreen)) return;
             pressedView_ = sharedFrom(hit);
             hit->mouseDown(event);
         }
         break;
     case NSLeftMouseDragged:
-        if (backgroundDrag_) {
-            auto [pressedAt, origin] = *backgroundDrag_;
-            setFrameOrigin({origin.x + onScreen.x - pressedAt.x, origin.y + onScreen.y - pressedAt.y});
-        } else if (auto pressed = pressedView_.lock()) {
-            pressed->mouseDragged(event);
-        }
+        if (backgroundDrag_) dragBackground(onScreen);
+        else if (auto pressed = pressedView_.lock()) pressed->mouseDragged(event);
         break;
     case NSLeftMouseUp:
         backgroundDrag_.reset();
@@ -241,6 +237,44 @@ void NSWindow::sendEvent(NSEvent* event) {
     default:
         break;
     }
+}
+
+bool NSWindow::startBackgroundDrag(NSPoint inWindow, NSPoint onScreen) {
+    // Within this distance of the edge, a borderless resizable window's background resizes it.
+    constexpr double kEdge = 6;
+    BackgroundDrag drag{onScreen, frame_, false, false, false, false};
+    if ((styleMask_ & NSResizableWindowMask) && !(styleMask_ & NSTitledWindowMask)) {
+        drag.left = inWindow.x < kEdge;
+        drag.right = inWindow.x >= frame_.size.width - kEdge;
+        drag.bottom = inWindow.y < kEdge;
+        drag.top = inWindow.y >= frame_.size.height - kEdge;
+    }
+    bool resizing = drag.left || drag.right || drag.bottom || drag.top;
+    if (!resizing && !movableByBackground_) return false;
+    backgroundDrag_ = drag;
+    return true;
+}
+
+void NSWindow::dragBackground(NSPoint onScreen) {
+    const BackgroundDrag& drag = *backgroundDrag_;
+    double dx = onScreen.x - drag.pressedAt.x, dy = onScreen.y - drag.pressedAt.y;
+    NSRect start = drag.frame;
+    if (!(drag.left || drag.right || drag.bottom || drag.top)) {
+        setFrameOrigin({start.origin.x + dx, start.origin.y + dy});
+        return;
+    }
+    NSRect proposed = start;
+    if (drag.right) proposed.size.width += dx;
+    if (drag.left) proposed.size.width -= dx;
+    if (drag.top) proposed.size.height += dy;
+    if (drag.bottom) proposed.size.height -= dy;
+    if (!drag.left && !drag.right && (drag.top || drag.bottom) && usableRatio(aspectRatio_))
+        proposed.size.width = proposed.size.height * aspectRatio_.width / aspectRatio_.height;  // the height decides
+    NSRect resized = frameForUserResize(proposed);
+    // The edges opposite the dragged ones stay where they were.
+    resized.origin.x = drag.left ? NSMaxX(start) - resized.size.width : start.origin.x;
+    resized.origin.y = drag.bottom ? NSMaxY(start) - resized.size.height : start.origin.y;
+    setFrame(resized, true);
 }
 
 WindowSnapshot NSWindow::snapshot() const {

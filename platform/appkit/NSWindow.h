@@ -112,6 +112,8 @@ public:
     virtual bool canBecomeMainWindow() const;
     // Orders the window out for good.
     void close();
+    // performClose:: what the window's close button (or the desktop's) does.
+    void performClose(NSObject* sender);
 
     bool canBecomeVisibleWithoutLogin() const { return visibleWithoutLogin_; }
     void setCanBecomeVisibleWithoutLogin(bool can) { visibleWithoutLogin_ = can; }
@@ -134,8 +136,10 @@ public:
     std::shared_ptr<NSScreen> screen() const;
 
     // Delivers a pointer event: a press to the deepest visible view under it, drags and the
-    // release to the view that got the press. A press on the background of a window that is
-    // movable by its background (a view that lets it, not a control) drags the window instead.
+    // release to the view that got the press. A press on the background (a view that lets it, not
+    // a control) of a resizable window without a title bar, near its edge, resizes it as the user's
+    // resize does; elsewhere on the background of a window movable by its background, it drags
+    // the window.
     virtual void sendEvent(NSEvent* event);
 
     WindowSnapshot snapshot() const;
@@ -149,6 +153,8 @@ private:
     }
     void behaviourChanged() const;
     void tellServer(WindowChange change) const;
+    bool startBackgroundDrag(NSPoint inWindow, NSPoint onScreen);
+    void dragBackground(NSPoint onScreen);
     void resizeContentView();
 
     long windowNumber_;
@@ -169,6 +175,12 @@ private:
     bool hasShadow_ = true;
     bool viewsNeedDisplay_ = false;
     std::weak_ptr<NSView> pressedView_;
-    // While the background is dragged: where the press was on the screen and the frame's origin then.
-    std::optional<std::pair<NSPoint, NSPoint>> backgroundDrag_;
+    // While the background is dragged: where the press was on the screen, the frame then, and the
+    // edges that move (none: the whole window moves).
+    struct BackgroundDrag {
+        NSPoint pressedAt;
+        NSRect frame;
+        bool left, right, bottom, top;
+    };
+    std::optional<BackgroundDrag> backgroundDrag_;
 };

@@ -6,9 +6,8 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/ProductLayout.h"
 #include "platform/system/SystemLog.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,17 +36,9 @@ PreferencePaneHost& PreferencePaneHost::shared() {
     return *host;
 }
 
-std::string PreferencePaneHost::platformTree() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&PreferencePaneHost::platformTree), &info) == 0 || !info.dli_fname) return {};
-    std::error_code ec;
-    fs::path library = fs::canonical(info.dli_fname, ec);
-    return ec ? std::string() : library.parent_path().parent_path().string();
-}
-
 std::vector<std::string> PreferencePaneHost::searchDirectories() {
     std::vector<std::string> dirs;
-    for (std::string dir : {platformTree(), userPanesDirectory()})
+    for (std::string dir : {productLayout().bundles, userPanesDirectory()})
         if (!dir.empty()) dirs.push_back(std::move(dir));
     return dirs;
 }

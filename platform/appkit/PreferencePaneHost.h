@@ -18,12 +18,9 @@ class PreferencePaneHost {
 public:
     static PreferencePaneHost& shared();
 
-    // Where X.prefPane bundles are looked for, in this order: the build tree that holds the
-    // platform library, and ${XDG_DATA_HOME:-$HOME/.local/share}/quorva/panes.
+    // Where X.prefPane bundles are looked for, in this order: the bundles' folder of the tree that
+    // holds the platform library (ProductLayout.h), and ${XDG_DATA_HOME:-$HOME/.local/share}/quorva/panes.
     static std::vector<std::string> searchDirectories();
-    // The folder above the platform library's: the build tree, whose X.prefPane bundles and bin/
-    // programs sit beside lib/. Empty when it cannot be told.
-    static std::string platformTree();
     // The X.prefPane bundles of the search folders, folder by folder.
     static std::vector<std::shared_ptr<NSBundle>> availablePanes();
     // The pane whose CFBundleIdentifier is `identifier` (the first found), or the bundle at that

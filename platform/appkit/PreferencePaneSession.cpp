@@ -1,10 +1,11 @@
 #include "platform/appkit/PreferencePaneSession.h"
 
 #include "platform/appkit/NSWorkspace.h"
-#include "platform/appkit/PreferencePaneHost.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
 #include "platform/foundation/NSTask.h"
+#include "platform/foundation/ProductLayout.h"
+#include "platform/system/ExecutableSearch.h"
 #include "platform/system/SystemLog.h"
 #include "platform/system/asl.h"
 
@@ -62,18 +63,10 @@ std::string PreferencePaneSession::directory() { return WorkspaceBackend::curren
 std::string PreferencePaneSession::socketPath() { return directory() + "/quorva-settings.sock"; }
 
 std::string PreferencePaneSession::hostProgramPath() {
-    std::string inTree = PreferencePaneHost::platformTree() + "/bin/" + kHostProcessName;
+    std::string inTree = productLayout().programs + "/" + kHostProcessName;
     if (access(inTree.c_str(), X_OK) == 0) return inTree;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + kHostProcessName;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return kHostProcessName;
+    std::string onPath = findExecutable(kHostProcessName);
+    return onPath.empty() ? kHostProcessName : onPath;
 }
 
 int PreferencePaneSession::request(const std::string& paneIdentifier, double timeoutSeconds, std::string* error) {

@@ -19,8 +19,8 @@ public:
 
     static std::string directory();
     static std::string socketPath();
-    // The host program: bin/quorva-settings of the tree that holds the platform library, else the
-    // one on PATH.
+    // The host program: quorva-settings among the programs of the tree that holds the platform
+    // library (ProductLayout.h), else the one on PATH.
     static std::string hostProgramPath();
 
     // The pane identifier when the source is exactly the four-line pane-opening script of the

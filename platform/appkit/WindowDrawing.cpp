@@ -28,3 +28,17 @@ void WindowDrawing::draw(const NSWindow& window, const std::shared_ptr<NSGraphic
     }
     if (NSView* content = window.contentView()) content->displayRectIgnoringOpacity(dirty, context.get());
 }
+
+NSRect WindowDrawing::dirtyRect(const NSWindow& window) {
+    NSRect dirty{};
+    auto visit = [&](auto& self, const NSView& view) -> void {
+        if (view.isHidden()) return;
+        if (view.needsDisplay()) {
+            dirty = NSUnionRect(dirty, view.convertRectToView(view.bounds(), nullptr));
+            return;  // its subviews are drawn with it
+        }
+        for (const auto& subview : view.subviews()) self(self, *subview);
+    };
+    if (NSView* content = window.contentView()) visit(visit, *content);
+    return dirty;
+}

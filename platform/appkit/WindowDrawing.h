@@ -20,6 +20,10 @@ public:
     static std::shared_ptr<ImageGraphicsContext> image(long windowNumber, double scale = 1);
     static bool writePNG(const NSWindow& window, const std::string& path, double scale = 1);
 
+    // What needs drawing again (window coordinates): the union of the views that are marked as
+    // needing display; empty when nothing is.
+    static NSRect dirtyRect(const NSWindow& window);
+
     // The part `dirty` (window coordinates) of the window drawn into a context that covers it,
     // origin at the window's bottom left.
     static void draw(const NSWindow& window, const std::shared_ptr<NSGraphicsContext>& context, NSRect dirty);

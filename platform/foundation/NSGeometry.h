@@ -44,6 +44,14 @@ inline NSRect NSInsetRect(const NSRect& r, double dx, double dy) {
 inline bool NSPointInRect(const NSPoint& p, const NSRect& r) {
     return p.x >= NSMinX(r) && p.x < NSMaxX(r) && p.y >= NSMinY(r) && p.y < NSMaxY(r);
 }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline NSRect NSUnionRect(const NSRect& a, const NSRect& b) {
+    if (NSIsEmptyRect(a)) return b;
+    if (NSIsEmptyRect(b)) return a;
+    double x0 = std::min(NSMinX(a), NSMinX(b)), y0 = std::min(NSMinY(a), NSMinY(b));
+    double x1 = std::max(NSMaxX(a), NSMaxX(b)), y1 = std::max(NSMaxY(a), NSMaxY(b));
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
 inline NSRect NSIntersectionRect(const NSRect& a, const NSRect& b) {
     double x0 = std::max(NSMinX(a), NSMinX(b)), y0 = std::max(NSMinY(a), NSMinY(b));
     double x1 = std::min(NSMaxX(a), NSMaxX(b)), y1 = std::min(NSMaxY(a), NSMaxY(b));

@@ -118,6 +118,8 @@ void RunLoop::perform(std::function<void()> function) {
     wake();
 }
 
+void RunLoop::addBeforeWaiting(std::function<bool()> observer) { beforeWaiting_.push_back(std::move(observer)); }
+
 void RunLoop::wake() {
     uint64_t one = 1;
     [[maybe_unused]] auto n = write(wakeFd_, &one, sizeof one);
@@ -222,38 +224,12 @@ bool RunLoop::serveDescriptors(double realTimeoutSeconds) {
 
 bool RunLoop::isServingPass() { return passDepth > 0; }
 
-RunLoop::PassEndHandlerId RunLoop::addPassEndHandler(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    PassEndHandlerId id = nextId_++;
-    passEndHandlers_.emplace(id, std::move(handler));
-    return id;
-}
-
-void RunLoop::removePassEndHandler(PassEndHandlerId id) {
-    std::lock_guard lock(mutex_);
-    passEndHandlers_.erase(id);
-}
-
-void RunLoop::endPass() {
-    std::vector<std::function<void()>> handlers;
-    {
-        std::lock_guard lock(mutex_);
-        if (passEndHandlers_.empty()) return;
-        for (const auto& [id, handler] : passEndHandlers_) handlers.push_back(handler);
-    }
-    for (const auto& handler : handlers) handler();
-}
-
 bool RunLoop::runOnce(double realTimeoutSeconds) {
     Clock& clock = Clock::shared();
     struct Serving {
-        RunLoop& loop;
-        explicit Serving(RunLoop& l) : loop(l) { ++passDepth; }
-        ~Serving() {
-            --passDepth;
-            loop.endPass();
-        }
-    } serving(*this);
+        Serving() { ++passDepth; }
+        ~Serving() { --passDepth; }
+    } serving;
     bool ran = servePerforms();
     ran |= fireDueTimers(clock.now());
     double wait = ran ? 0.0 : realTimeoutSeconds;
@@ -261,11 +237,15 @@ bool RunLoop::runOnce(double realTimeoutSeconds) {
         double next = nextTimerFireTime();
         if (std::isfinite(next)) wait = std::min(wait, std::max(0.0, next - clock.now()));
     }
+    for (const auto& observer : beforeWaiting_)
+        if (observer()) {
+            ran = true;
+            wait = 0;
+        }
     {
         std::lock_guard lock(mutex_);
         if (!performs_.empty()) wait = 0;
     }
-    if (wait > 0) endPass();  // nothing gathered waits with the pass
     ran |= serveDescriptors(wait);
     ran |= servePerforms();
     ran |= fireDueTimers(clock.now());

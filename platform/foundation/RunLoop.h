@@ -40,13 +40,12 @@ public:
     void perform(std::function<void()> function);
 
     // True while the calling thread is serving a pass (inside runOnce: the main thread). Work that
-    // may wait for the pass's end (writing records out) is gathered until then.
+    // can wait until the loop is about to wait (writing records out) is gathered until then.
     static bool isServingPass();
-    // Called on the main thread before each pass waits and when it ends. Thread-safe to add; remove
-    // on the main thread, outside the handlers, and it is not called again.
-    using PassEndHandlerId = uint64_t;
-    PassEndHandlerId addPassEndHandler(std::function<void()> handler);
-    void removePassEndHandler(PassEndHandlerId id);
+    // Called on the main thread at every pass before the loop waits for its descriptors, in the
+    // order added (a connection flushes what it buffered and serves events it has read already);
+    // answering true means it did work, and the pass then does not wait. For the process's life.
+    void addBeforeWaiting(std::function<bool()> observer);
 
     // Runs until stop() (NSApplication's run).
     void run();
@@ -69,7 +68,6 @@ private:
     struct Watch;
 
     bool servePerforms();
-    void endPass();
     bool fireDueTimers(double now);
     bool serveDescriptors(double realTimeoutSeconds);
     void wake();
@@ -79,7 +77,7 @@ private:
     std::map<TimerId, std::shared_ptr<Timer>> timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
     std::vector<std::function<void()>> performs_;
-    std::map<PassEndHandlerId, std::function<void()>> passEndHandlers_;
+    std::vector<std::function<bool()>> beforeWaiting_;  // main thread only
     uint64_t nextId_ = 1;
     int wakeFd_ = -1;
     std::atomic<bool> stopRequested_{false};

@@ -46,10 +46,6 @@ void appendMember(std::string& line, std::string_view name, Number value) {
     line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-}  // namespace
-
-namespace {
-
 // Every record of the process, so that a process that exits in the middle of a pass (quitting from
 // a menu) still writes what that pass gathered.
 std::mutex& recordsMutex() {
@@ -72,22 +68,27 @@ const std::string& quotedProcessName(const std::string& name) {
     return quoted;
 }
 
+void flushAll() {
+    std::lock_guard lock(recordsMutex());
+    for (MachineEvents* events : records()) events->flush();
+}
+
 }  // namespace
 
 MachineEvents::MachineEvents() {
-    passEndHandler_ = RunLoop::main().addPassEndHandler([this] { flush(); });
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        // What a pass gathered is written before the main loop waits, and when the process exits.
+        auto beforeWaiting = [] { RunLoop::main().addBeforeWaiting([] { return flushAll(), false; }); };
+        if (RunLoop::isMainThread()) beforeWaiting();
+        else RunLoop::main().perform(beforeWaiting);
+        std::atexit(flushAll);
+    });
     std::lock_guard lock(recordsMutex());
-    static bool atExit = (std::atexit([] {
-                              std::lock_guard lock(recordsMutex());
-                              for (MachineEvents* events : records()) events->flush();
-                          }),
-                          true);
-    (void)atExit;
     records().insert(this);
 }
 
 MachineEvents::~MachineEvents() {
-    RunLoop::main().removePassEndHandler(passEndHandler_);
     {
         std::lock_guard lock(recordsMutex());
         records().erase(this);

@@ -4,8 +4,8 @@
 // (the platform clock, seconds since 1970), `pid`, `process` and `kind`. Kept in the process and,
 // on a shared machine, appended as one line each to <dir>/events.jsonl. Thread-safe.
 //
-// Lines recorded while the main run loop serves a pass are written together when that pass waits
-// or ends (a key tap is four posts, and a write each cost more than recording them); any other
+// Lines recorded while the main run loop serves a pass are written together before the loop next
+// waits (a key tap is four posts, and a write each cost more than recording them); any other
 // line is written at once, after the gathered ones, so the file keeps the order of recording. A
 // process that exits writes what it gathered; one that crashes loses the lines of its last pass.
 #include "platform/iokit/IOKitBackend.h"
@@ -62,5 +62,4 @@ private:
     std::string file_;
     int fd_ = -1;
     std::string gathered_;  // lines not yet written
-    uint64_t passEndHandler_ = 0;
 };

@@ -1,11 +1,10 @@
 // Draws the agent's pictures (KeyboardImages.cpp) into a folder, the agent bundle's Resources,
 // at 1x and 2x: name.png and name@2x.png. The build names every picture it expects, so a picture
 // drawn here but unknown to the build, or the other way round, stops the build.
-//
-//     quorva-keyboard-images <Resources folder> <name>...
 #include "tools/keyboard-images/KeyboardImages.h"
 
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
+#include "platform/foundation/ProgramOptions.h"
 
 #include <cstdio>
 #include <set>
@@ -22,13 +21,22 @@ bool drawImage(const KeyboardImage& image, double scale, const std::string& path
     return context->writePNG(path);
 }
 
+constexpr ProgramHelp kHelp{"quorva-keyboard-images", R"(Usage: quorva-keyboard-images FOLDER NAME...
+
+Draws the agent's pictures (key glyphs, close button, panel background) into FOLDER, the agent
+bundle's Resources, at 1x and 2x: NAME.png and NAME@2x.png. The build names every picture it
+expects; a picture drawn here but not named, or named but not drawn, is an error.
+
+Options:
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: quorva-keyboard-images <Resources folder> <name>...\n");
-        return 2;
-    }
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc < 2 || argv[1][0] == '-') return usageError(kHelp);
     std::string folder = argv[1];
     std::set<std::string> expected(argv + 2, argv + argc);
     std::set<std::string> drawn;

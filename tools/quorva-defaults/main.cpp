@@ -1,10 +1,8 @@
 // quorva-defaults: reads and writes settings domains through the preferences services, shaped like
-// the platform's defaults tool.
-//   quorva-defaults read DOMAIN [KEY]
-//   quorva-defaults write DOMAIN KEY -int|-float|-bool|-string VALUE
-//   quorva-defaults delete DOMAIN KEY
+// the platform's defaults tool. Its command line is in kHelp.
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/corefoundation/PreferencesDomain.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/ValueJSON.h"
 
 #include <charconv>
@@ -14,13 +12,26 @@
 
 namespace {
 
-int usage() {
-    std::fputs("usage: quorva-defaults read DOMAIN [KEY]\n"
-               "       quorva-defaults write DOMAIN KEY -int|-float|-bool|-string VALUE\n"
-               "       quorva-defaults delete DOMAIN KEY\n",
-               stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp{"quorva-defaults", R"(Usage: quorva-defaults read DOMAIN [KEY]
+  or:  quorva-defaults write DOMAIN KEY -int|-float|-bool|-string VALUE
+  or:  quorva-defaults delete DOMAIN KEY
+
+Reads and writes the current user's settings of a domain (com.quorva.quorprefs, for one), as the
+programs that share the domain do, in $XDG_CONFIG_HOME/quorva/preferences/DOMAIN.plist
+($HOME/.config when XDG_CONFIG_HOME is unset). A change is written to the file at once.
+
+Commands:
+  read DOMAIN        print every setting of the domain as one JSON object
+  read DOMAIN KEY    print the value alone: integers as digits, reals as decimals, booleans as
+                     1 or 0, strings as they are; exit status 1 when the key is missing
+  write ...          store the value as an integer, a real, a boolean (1/0, true/false,
+                     yes/no) or a string
+  delete DOMAIN KEY  remove the key; exit status 1 when it is missing
+
+Options:
+  --help             print this help and exit
+  --version          print the version and exit
+)"};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "quorva-defaults: %s\n", message.c_str());
@@ -103,12 +114,15 @@ int deleteCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc < 3) return usageError(kHelp);
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
+    bool fits = (command == "read" && args.size() <= 2) || (command == "write" && args.size() == 4) ||
+                (command == "delete" && args.size() == 2);
+    if (!fits) return usageError(kHelp);
     if (!PreferencesDomain::isValidName(args[0])) return fail("\"" + args[0] + "\" is not a domain name");
-    if (command == "read" && args.size() <= 2) return readCommand(args);
-    if (command == "write" && args.size() == 4) return writeCommand(args);
-    if (command == "delete" && args.size() == 2) return deleteCommand(args);
-    return usage();
+    if (command == "read") return readCommand(args);
+    if (command == "write") return writeCommand(args);
+    return deleteCommand(args);
 }

@@ -1,8 +1,7 @@
-// quorva-display: the display orientation manager from the command line, as both deliverables use it.
-//   quorva-display get           prints the main display's orientation in degrees
-//   quorva-display set ANGLE     requests a rotation and exits once the request has been sent
-//   quorva-display watch         prints the orientation now, then the one each reconfiguration reports
+// quorva-display: the display orientation manager from the command line, as both deliverables use
+// it. Its command line is in kHelp.
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "shared/display/ZNTDisplayManager.h"
 
@@ -12,10 +11,20 @@
 
 namespace {
 
-int usage() {
-    std::fputs("usage: quorva-display get | set ANGLE | watch\n", stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp{"quorva-display", R"(Usage: quorva-display get | set ANGLE | watch
+
+Reads, requests and follows the orientation of the main display, in degrees (0, 90, 180 or 270),
+as the Clavora agent and the Quorva-System pane do.
+
+Commands:
+  get          print the main display's orientation
+  set ANGLE    request a rotation to ANGLE and exit once the request has been sent
+  watch        print the orientation now, then the one each reconfiguration reports
+
+Options:
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
 
 void printOrientation(int orientation) {
     std::printf("%d\n", orientation);
@@ -45,7 +54,8 @@ int watch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc < 2) return usageError(kHelp);
     std::string command = argv[1];
     if (command == "get" && argc == 2) {
         printOrientation(ZNTDisplayManager::sharedManager()->currentOrientation());
@@ -53,5 +63,5 @@ int main(int argc, char** argv) {
     }
     if (command == "set" && argc == 3) return set(argv[2]);
     if (command == "watch" && argc == 2) return watch();
-    return usage();
+    return usageError(kHelp);
 }

@@ -1,7 +1,7 @@
-// quorva-notify: posts and prints distributed notifications on the session bus.
-//   quorva-notify post NAME [--object OBJECT] [KEY=int:5 KEY=str:text KEY=float:0.5 KEY=bool:1 ...]
-//   quorva-notify listen [NAME]     one JSON object per line: {"name", "object", "userInfo"}
+// quorva-notify: posts and prints distributed notifications on the session bus. Its command line
+// is in kHelp.
 #include "platform/foundation/NSDistributedNotificationCenter.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ValueJSON.h"
 
@@ -11,12 +11,22 @@
 
 namespace {
 
-int usage() {
-    std::fputs("usage: quorva-notify post NAME [--object OBJECT] [KEY=int:N|KEY=str:TEXT|KEY=float:X|KEY=bool:0/1 ...]\n"
-               "       quorva-notify listen [NAME]\n",
-               stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp{"quorva-notify", R"(Usage: quorva-notify post NAME [--object OBJECT] [KEY=int:N|KEY=str:TEXT|KEY=float:X|KEY=bool:0/1 ...]
+  or:  quorva-notify listen [NAME]
+
+Posts and watches the distributed notifications that the Quorva programs exchange on the session
+bus (DBUS_SESSION_BUS_ADDRESS), such as com.quorva.quorprefs.keyboard.window.dims.
+
+Commands:
+  post NAME      post the notification; --object OBJECT gives it an object name, and each
+                 KEY=TYPE:VALUE an entry of its user information (int, str, float or bool)
+  listen [NAME]  print each notification (only those of that name) as one JSON object per
+                 line: {"name": ..., "object": ... or null, "userInfo": {...} or null}
+
+Options:
+  --help         print this help and exit
+  --version      print the version and exit
+)"};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "quorva-notify: %s\n", message.c_str());
@@ -90,8 +100,9 @@ int listen(std::optional<std::string> name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "post" && argc >= 3) return post(argc, argv);
     if (command == "listen" && argc <= 3) return listen(argc == 3 ? std::optional<std::string>(argv[2]) : std::nullopt);
-    return usage();
+    return usageError(kHelp);
 }

@@ -9,12 +9,15 @@
 #include "platform/appkit/NSMenuItem.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NibLoader.h"
+#include "platform/backend/BackendRegistry.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -73,9 +76,28 @@ public:
     std::shared_ptr<NSView> levelSlider;
 };
 
+constexpr ProgramHelp kHelp{"quorva-vm-app", R"(Usage: quorva-vm-app
+
+A small application on the shared virtual machine of QUORVA_VM_DIR, for the desktop's tests: a key
+window "Sample" with a push button, a toggle, a continuous button and a slider, a floating panel
+"Palette" and a menu "Actions". It prints {"event": "ready"} when its windows show, then one JSON
+line per action: {"event": "action", "title": T, "tag": N, "state": S, "value": V}.
+
+Options:
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc > 1) return usageError(kHelp);
+    std::string backendError;
+    if (!BackendRegistry::start("virtual", &backendError)) {  // a process of the virtual machine, whatever DISPLAY says
+        std::fprintf(stderr, "quorva-vm-app: %s\n", backendError.c_str());
+        return 2;
+    }
     ClassBuilder<SampleOwner>("SampleOwner", "NSObject").outlet("window", &SampleOwner::window).action("act:", &SampleOwner::act);
     ClassBuilder<SampleOutlets>("SampleOutlets", "NSObject").outlet("levelSlider", &SampleOutlets::levelSlider);
     auto owner = std::make_shared<SampleOwner>();

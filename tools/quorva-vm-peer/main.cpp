@@ -1,10 +1,5 @@
-// quorva-vm-peer: one process on the shared virtual machine of QUORVA_VM_DIR, for tests.
-//   quorva-vm-peer watch          joins the machine and prints one JSON line per thing it hears:
-//                                 {"event":"ready"} first, then "reconfigured" (display, flags, the
-//                                 rotation it reads), "screenParameters", "front" (name), "usb"
-//                                 (vendor, product) and "hotkey" (its Command-Shift-M was released)
-//   quorva-vm-peer probe OPTIONS  asks the framebuffer of display 0 for the probe and exits with 0,
-//                                 or prints the failing status and exits with 1
+// quorva-vm-peer: one process on the shared virtual machine of QUORVA_VM_DIR, for tests. Its
+// command line and what it prints are in kHelp.
 #include "platform/appkit/NSApplication.h"
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
@@ -13,6 +8,7 @@
 #include "platform/corefoundation/CFRunLoop.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/ProgramOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IONotificationPort.h"
 
@@ -96,9 +92,27 @@ int probe(const std::string& options) {
     return 0;
 }
 
+constexpr ProgramHelp kHelp{"quorva-vm-peer", R"(Usage: quorva-vm-peer watch | probe OPTIONS
+
+A process on the shared virtual machine of QUORVA_VM_DIR, for the machine's tests.
+
+Commands:
+  watch          join the machine and print one JSON line per thing heard: {"event": "ready"}
+                 first, then "reconfigured" (display, flags, the rotation it reads),
+                 "screenParameters", "front" (name), "usb" (vendor, product) and "hotkey"
+                 (its Command-Shift-M was released)
+  probe OPTIONS  ask the framebuffer of display 0 for the probe; exit status 0, or the failing
+                 status printed and exit status 1
+
+Options:
+  --help         print this help and exit
+  --version      print the version and exit
+)"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
     std::string error;
     if (!BackendRegistry::start("virtual", &error)) {  // a process of the virtual machine, whatever DISPLAY says
         std::fprintf(stderr, "quorva-vm-peer: %s\n", error.c_str());
@@ -107,6 +121,5 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "watch" && argc == 2) return watch();
     if (command == "probe" && argc == 3) return probe(argv[2]);
-    std::fputs("usage: quorva-vm-peer watch | probe OPTIONS\n", stderr);
-    return 2;
+    return usageError(kHelp);
 }

@@ -4,6 +4,9 @@
 #include "tools/quorva-vm/CommandTable.h"
 #include "tools/quorva-vm/KeyCombination.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +48,15 @@ std::optional<double> parseNumber(const std::string& text) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+bool validUtf8(const std::string& text) {
+    try {
+        (void)json(text).dump();  // refuses anything that is not UTF-8
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
 }
 
 void expectArguments(const std::vector<std::string>& args, size_t count) {
@@ -128,9 +140,20 @@ int hotkey(Tool& tool, std::vector<std::string> args) {
     return 0;
 }
 
+// Brings the process of that name to the front. One that does not run starts as a simulated entry
+// of the process table, as the desktop starts the screen saver engine: the login window or the
+// screen saver can come to the front on a machine where nothing else runs them.
 int front(Tool& tool, std::vector<std::string> args) {
     expectArguments(args, 1);
-    if (!tool.machine().desktop().setFrontApplication(args[0])) throw ToolError("no such process: " + args[0]);
+    const std::string& name = args[0];
+    bool printable = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (name.empty() || name.size() > 255 || !printable || !validUtf8(name))
+        throw ToolError("not a process name: a line of text of at most 255 bytes");
+    auto changed = tool.machine().change([&](MachineState& s) {
+        const ProcessState* running = s.processNamed(name);
+        s.frontPid = running ? running->pid : s.addProcess({0, name, "", "", uint32_t(getuid()), false});
+    });
+    if (!changed) throw ToolError("the machine's state could not be written");
     return 0;
 }
 
@@ -185,7 +208,7 @@ void addMachineCommands(CommandTable& table) {
     table.add("status", {"", status});
     table.add("events", {"[--follow]", events});
     table.add("hotkey", {"KEYS (e.g. cmd+shift+m)", hotkey});
-    table.add("front", {"APP", front});
+    table.add("front", {"NAME", front});
     table.add("screensaver", {"start|stop", screensaver});
     table.add("lock", {"", [](Tool& tool, std::vector<std::string> args) {
                            expectArguments(args, 0);

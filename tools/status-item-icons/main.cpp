@@ -1,8 +1,8 @@
 // Draws the agent's status item images into a folder (the agent bundle's Resources), at 1x and 2x:
 // a small keyboard, dark for the menu bar ("status_item_icon") and white for the highlighted item
 // ("status_item_icon_highlighted"). Every edge lies on the pixel grid at both scales.
-//
-//     quorva-status-item-icons <Resources folder>
+#include "platform/foundation/ProgramOptions.h"
+
 #include <cairo.h>
 
 #include <cstdio>
@@ -64,13 +64,22 @@ bool drawIcon(const Icon& icon, int scale, const std::string& path) {
     return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+constexpr ProgramHelp kHelp{"quorva-status-item-icons", R"(Usage: quorva-status-item-icons FOLDER
+
+Draws the agent's status item images into FOLDER, the agent bundle's Resources, at 1x and 2x: a
+small keyboard, dark for the menu bar (status_item_icon) and white for the highlighted item
+(status_item_icon_highlighted).
+
+Options:
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorva-status-item-icons <Resources folder>\n");
-        return 2;
-    }
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc != 2 || argv[1][0] == '-') return usageError(kHelp);
     std::string folder = argv[1];
     for (const Icon& icon : kIcons) {
         for (int scale : {1, 2}) {

@@ -10,6 +10,7 @@
 // caught while it runs. Anything else: the usage line and
 // exit status 1.
 #include "platform/foundation/PropertyList.h"
+#include "platform/linux/BlockDevices.h"
 
 #include <unistd.h>
 
@@ -27,49 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string firstLine(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\n')) line.pop_back();
-    return line;
-}
-
-long long number(const fs::path& path) {
-    std::string text = firstLine(path);
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : value;
-}
-
-// Whole disks only: no loop, RAM, mapper, optical or network block devices.
-bool isDisk(const std::string& name) {
-    for (const char* prefix : {"loop", "ram", "zram", "dm-", "sr", "fd", "nbd", "md"})
-        if (name.rfind(prefix, 0) == 0) return false;
-    return true;
-}
-
-Value diskEntry(const fs::path& block) {
-    std::string name = block.filename().string();
-    std::string model = firstLine(block / "device" / "model");
-    bool solidState = number(block / "queue" / "rotational") == 0;
-    bool trim = number(block / "queue" / "discard_max_bytes") > 0;
+Value diskEntry(const BlockDevice& disk) {
     return Value::Dictionary{
-        {"_name", Value(model.empty() ? name : model)},
-        {"bsd_name", Value(name)},
-        {"size", Value(std::to_string(number(block / "size") * 512) + " bytes")},
-        {"spsata_medium_type", Value(solidState ? "Solid State" : "Rotational")},
-        {"spsata_trim_support", Value(trim ? "Yes" : "No")},
+        {"_name", Value(disk.model.empty() ? disk.name : disk.model)},
+        {"bsd_name", Value(disk.name)},
+        {"size", Value(std::to_string(disk.sizeBytes) + " bytes")},
+        {"spsata_medium_type", Value(disk.solidState ? "Solid State" : "Rotational")},
+        {"spsata_trim_support", Value(disk.discard ? "Yes" : "No")},
     };
 }
 
 Value machineReport() {
     Value::Array nvme, other;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/sys/block", error)) {
-        if (!isDisk(entry.path().filename().string())) continue;
-        (entry.path().filename().string().rfind("nvme", 0) == 0 ? nvme : other).push_back(diskEntry(entry.path()));
-    }
+    for (const auto& disk : blockDevices("/sys/block")) (disk.nvme ? nvme : other).push_back(diskEntry(disk));
     Value::Array controllers;
     if (!other.empty())
         controllers.push_back(Value::Dictionary{{"_name", Value("Storage Controller")}, {"_items", Value(other)}});

@@ -1,13 +1,12 @@
 // Draws the Display tab's four tablet pictures into a folder (the pane bundle's Resources), at 1x
 // and 2x: the tablet held at 0, 90, 180 and 270 degrees, each with the edge that faces down marked
 // by what sits there (the fans, the optical drive, the ports), and the screen's picture upright.
-//
-//     quorva-tablet-pictures <Resources folder>
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSAffineTransform.h"
 #include "platform/appkit/graphics/NSBezierPath.h"
 #include "platform/appkit/graphics/NSColor.h"
 #include "platform/appkit/graphics/NSGradient.h"
+#include "platform/foundation/ProgramOptions.h"
 
 #include <cstdio>
 #include <string>
@@ -98,13 +97,21 @@ bool drawPicture(const Picture& picture, double scale, const std::string& path) 
     return context->writePNG(path);
 }
 
+constexpr ProgramHelp kHelp{"quorva-tablet-pictures", R"(Usage: quorva-tablet-pictures FOLDER
+
+Draws the Display tab's four tablet pictures into FOLDER, the pane bundle's Resources, at 1x and
+2x: the tablet held at 0, 90, 180 and 270 degrees, with the edge that faces down marked.
+
+Options:
+  --help       print this help and exit
+  --version    print the version and exit
+)"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorva-tablet-pictures <Resources folder>\n");
-        return 2;
-    }
+    if (auto answered = answerHelpOrVersion(argc, argv, kHelp)) return *answered;
+    if (argc != 2 || argv[1][0] == '-') return usageError(kHelp);
     std::string folder = argv[1];
     for (const auto& picture : kPictures) {
         for (double scale : {1.0, 2.0}) {

@@ -80,6 +80,21 @@ ImageGraphicsContext::~ImageGraphicsContext() {
     cairo_surface_destroy(surface_);
 }
 
+void ImageGraphicsContext::clearRect(NSRect rect) {
+    if (!ready()) return;
+    double s = backingScaleFactor();
+    double left = std::floor(rect.origin.x * s), right = std::ceil((rect.origin.x + rect.size.width) * s);
+    double top = std::floor(pixelHeight_ - (rect.origin.y + rect.size.height) * s);
+    double bottom = std::ceil(pixelHeight_ - rect.origin.y * s);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
+    cairo_rectangle(cr_, left, top, right - left, bottom - top);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
 bool ImageGraphicsContext::ready() const {
     return pixelWidth_ > 0 && pixelHeight_ > 0 && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 class ImageGraphicsContext : public NSGraphicsContext {
 public:
@@ -38,6 +39,12 @@ public:
     std::vector<uint8_t> pngData() const;
     // The pixels as an image at this context's scale (a copy).
     std::shared_ptr<NSImage> makeImage() const;
+
+    // Makes the rectangle (context coordinates, widened to whole pixels) fully transparent again.
+    void clearRect(NSRect rect);
+    // The pixels, for a window server that shows them (ARGB32, premultiplied); valid while the
+    // context lives.
+    cairo_surface_t* cairoSurface() const { return surface_; }
 
     ImageGraphicsContext(NSSize size, double scale, int pixelWidth, int pixelHeight);
 

@@ -89,8 +89,9 @@ TEST(PanelBackgroundWithoutPicture, StillGetsItsOutline) {
     auto context = RecordingGraphicsContext::create({300, 120});
     view->displayRectIgnoringOpacity(view->bounds(), context.get());
     ASSERT_EQ(context->fills().size(), 1u);
-    if (!NSImage::imageNamed("bgswatch-dark"))  // unless an earlier test in this process registered it
+    if (!NSImage::imageNamed("bgswatch-dark")) {  // unless an earlier test in this process registered it
         EXPECT_EQ(context->fills()[0].color->alphaComponent(), 0);
+    }
     EXPECT_EQ(context->strokes().size(), 1u);
 }
 

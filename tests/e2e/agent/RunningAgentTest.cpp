@@ -1,6 +1,6 @@
 // The built agent on a shared virtual machine and a private bus, driven and read only from outside
-// with quorva-vm: the hot key, two taps of the keyboard, the rotation items of the status menu and
-// the screen saver; and the status item images in the bundle.
+// with quorva-vm: the hot key, taps of the keyboard (what they type in a text application in front),
+// the rotation items of the status menu and the screen saver; and the status item images in the bundle.
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -142,6 +142,19 @@ TEST_F(RunningAgent, TheStatusMenuShowsFromOutsideWithItsChecksAndFollowsTheLayo
     run({"click", "--title", "Function keys"});
     EXPECT_TRUE(eventually([&] { return entry(menu(), "Function keys").value("state", -1) == 1; }));
     EXPECT_EQ(entry(menu(), "Standard keyboard").value("state", -1), 0);
+}
+
+TEST_F(RunningAgent, TheFrontApplicationShowsWhatTheKeysTyped) {
+    ChildProcess text({programPath("quorva-vm-text")});
+    ASSERT_TRUE(text.readLine()) << "quorva-vm-text did not come up";
+    auto shown = [&] {
+        json reading = json::parse(vm({"read", "--outlet", "typedText", "--process", "quorva-vm-text"}).out, nullptr, false);
+        return reading.is_object() ? reading.value("stringValue", "") : "";
+    };
+    // "Hello, World!" with shift latched before the capitals and the '!', then delete.
+    for (int tag : {55, 48, 31, 51, 51, 37, 63, 71, 55, 30, 37, 32, 51, 45, 55, 15, 27}) run({"tap", std::to_string(tag)});
+    EXPECT_TRUE(eventually([&] { return shown() == "Hello, World"; })) << shown();
+    EXPECT_EQ(status().value("front", ""), "quorva-vm-text");
 }
 
 TEST_F(RunningAgent, TheRotationItemsTurnTheDisplay) {

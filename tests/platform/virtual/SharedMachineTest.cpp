@@ -142,7 +142,8 @@ TEST(SharedMachine, TheToolDrivesFrontUsbAndHotKeysOfTheOtherProcesses) {
         const char* says;
     };
     const Refusal refusals[] = {
-        {{"front", "NoSuchApplication"}, "no such process: NoSuchApplication"},
+        {{"front", ""}, "not a process name"},
+        {{"front", "two\nlines"}, "not a process name"},
         {{"rotate", "45"}, "bad rotation"},
         {{"brightness", "1.5"}, "bad brightness"},
         {{"usb", "attach", "56A"}, "bad device"},
@@ -158,6 +159,30 @@ TEST(SharedMachine, TheToolDrivesFrontUsbAndHotKeysOfTheOtherProcesses) {
         EXPECT_NE(oneLine(result).find(r.says), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
     }
+}
+
+TEST(SharedMachine, FrontBringsAProcessOfThatNameEvenWhenNoneRuns) {
+    SharedMachine machine;
+    Peer watcher;
+    ASSERT_TRUE(watcher.next("ready"));
+    auto named = [&](const std::string& name) {
+        int count = 0;
+        json status = machine.status();
+        for (const auto& p : status["processes"]) count += p["name"] == name;
+        return count;
+    };
+    ASSERT_EQ(named("ScreenSaverEngine"), 0);
+
+    // Once to start it, and again after another front: the same process each time.
+    for (const char* name : {"ScreenSaverEngine", "Desktop", "ScreenSaverEngine"}) {
+        auto result = machine.vm({"front", name});
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto front = watcher.next("front");
+        ASSERT_TRUE(front);
+        EXPECT_EQ((*front)["name"], name);
+        EXPECT_EQ(machine.status()["front"], name);
+    }
+    EXPECT_EQ(named("ScreenSaverEngine"), 1);
 }
 
 TEST(SharedMachine, DamagedStateAndMalformedRequestsAreRefusedWithALogLine) {

@@ -1,0 +1,20 @@
+#include "platform/foundation/ProductLayout.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+ProductLayout productLayout() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&productLayout), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ec;
+    fs::path tree = fs::canonical(info.dli_fname, ec).parent_path().parent_path();
+    if (ec) return {};
+    const fs::path installed = QUORVA_INSTALL_TREE;  // relative to the prefix
+    fs::path prefix = tree;
+    for (auto part = installed.begin(); part != installed.end(); ++part) prefix = prefix.parent_path();
+    bool isInstalled = prefix / installed == tree;
+    return {tree.string(), (isInstalled ? prefix / QUORVA_INSTALL_BINDIR : tree / "bin").string()};
+}

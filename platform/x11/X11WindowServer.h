@@ -1,0 +1,75 @@
+#pragma once
+// The live desktop's window server: each window of this process that is shown becomes a top-level
+// X window with what it says of itself (title, frame, level, spaces, focus policy, aspect ratio,
+// minimum size), WM_CLASS the process name. A window that does not take the input focus (the
+// keyboard panel) never gets it: WM_HINTS input false, a utility window kept above the others and
+// on every desktop, raised again when covered; a window first shown at the pop-up menu level or
+// higher is override-redirect, placed exactly where its frame says. Windows are drawn by appkit's
+// window drawing into a backing image at the screen's scale, only where views need it, and copied
+// to the server on exposure; translucent through an ARGB visual when a compositor runs, else
+// opaque (one log line). Pointer presses, drags and releases come back in through
+// deliverPointerEvent. Main thread only.
+#include "platform/appkit/WindowServer.h"
+#include "platform/x11/X11Connection.h"
+
+#include <map>
+#include <memory>
+
+class ImageGraphicsContext;
+class NSWindow;
+
+class X11WindowServer final : public WindowServer {
+public:
+    explicit X11WindowServer(X11Connection& connection);
+
+    void windowDidChange(const WindowSnapshot& window, WindowChange change) override;
+    void windowNeedsDisplay(long windowNumber) override;
+    NSPoint mouseLocation() const override;
+    NSRect mainScreenFrame() const override;
+    void movePointer(NSPoint location) override;
+    void activateApplication() override;
+
+    // Pixels per point: GDK_SCALE when set, else from the server's Xft.dpi (192 dpi is 2x), else 1.
+    double scale() const { return scale_; }
+    // The X window that shows the window of that number (0: none yet).
+    xcb_window_t xWindow(long windowNumber) const;
+
+private:
+    struct Shown {
+        xcb_window_t id = XCB_NONE;
+        WindowSnapshot window;
+        bool mapped = false;
+        bool overrideRedirect = false;
+        bool argb = false;
+        xcb_visualid_t visual = 0;
+        std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
+        NSRect exposed{};                               // window points to copy from the backing again
+        bool redrawPending = false;
+    };
+
+    void create(Shown& shown);
+    void applyBehaviour(Shown& shown);
+    void applyFrame(const Shown& shown);
+    void setState(Shown& shown, std::string_view state, bool on);
+    void map(Shown& shown);
+    void raise(const Shown& shown);
+    void scheduleRedraw(long windowNumber);
+    void redraw(long windowNumber);
+    void copyToServer(Shown& shown, NSRect rect);
+    void handle(const xcb_generic_event_t& event);
+    void deliverPointer(xcb_window_t window, NSEventType type, int16_t rootX, int16_t rootY);
+    Shown* byXWindow(xcb_window_t window);
+
+    // Screen pixels (origin top left) and platform points (origin bottom left) of the main screen.
+    struct Pixels {
+        int32_t x, y, width, height;
+    };
+    Pixels toPixels(NSRect frame) const;
+    NSPoint toScreenPoint(int32_t x, int32_t y) const;
+
+    X11Connection& x_;
+    double scale_ = 1;
+    int32_t screenWidth_, screenHeight_;  // the root window's, in pixels
+    bool compositor_ = false;
+    std::map<long, Shown> windows_;  // by window number
+};
