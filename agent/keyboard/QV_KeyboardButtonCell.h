@@ -28,6 +28,10 @@ public:
     NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override;
 
 private:
+    // The bezel's layers as drawn into the current context: on is the button's state, pressed its
+    // highlight.
+    static void drawBezel(NSRect frame, bool on, bool pressed);
+
     static constexpr long kNoState = std::numeric_limits<long>::min();
     // Atomic rather than locked: every key is told of every modifier change.
     std::atomic<long> modifierState_{kNoState};
