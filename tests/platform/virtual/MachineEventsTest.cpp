@@ -68,9 +68,9 @@ PostedHIDEvent keyDown(uint16_t keyCode) {
 
 }  // namespace
 
-// Lines recorded while the main run loop serves a pass wait for its end; a line from another
-// thread meanwhile is written after them, so the file keeps the order of recording.
-TEST(MachineEvents, LinesOfAPassAreWrittenWhenItEndsInTheOrderRecorded) {
+// Lines recorded while the main run loop serves a pass wait until the loop is about to wait; a
+// line from another thread meanwhile is written after them, so the file keeps the order of recording.
+TEST(MachineEvents, LinesOfAPassAreWrittenBeforeTheLoopWaitsInTheOrderRecorded) {
     TempDir dir;
     MachineEvents events;
     events.setFile(dir.file("events.jsonl"));
