@@ -7,10 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,10 +53,14 @@ void replaceFileAsAnotherProcess(int repeat) {
     std::rename(temp.c_str(), folder().file().c_str());
 }
 
+// Read as a settled agent reads: past the short window after a change of the file in which a
+// read cannot trust the file's timestamps and compares its bytes.
 void BM_ReadUnchangedKey(benchmark::State& state) {
     folder();
     CFPreferencesSetAppValue("KeyRepeat", Value(2.0f), kDomain);
     CFPreferencesAppSynchronize(kDomain);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    benchmark::DoNotOptimize(CFPreferencesCopyAppValue("KeyRepeat", kDomain));
     for (auto _ : state) benchmark::DoNotOptimize(CFPreferencesCopyAppValue("KeyRepeat", kDomain));
 }
 BENCHMARK(BM_ReadUnchangedKey)->Repetitions(5)->ReportAggregatesOnly(true);
