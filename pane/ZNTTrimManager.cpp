@@ -7,8 +7,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "shared/settings/Utf8Text.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr const char* kItemsKey = "_items";
@@ -21,18 +19,6 @@ void forEachDictionary(const Value* array, Visit visit) {
     if (!items) return;
     for (const Value& item : *items)
         if (const Value::Dictionary* dictionary = item.asDictionary()) visit(*dictionary);
-}
-
-// Reports are plain ASCII nearly always: the check skips that part eight bytes at a time and leaves
-// the rest, from the first byte with its high bit set (a code point's start), to the full rule.
-bool isUtf8Text(std::string_view bytes) {
-    size_t at = 0;
-    for (uint64_t word = 0; at + 8 <= bytes.size(); at += 8) {
-        std::memcpy(&word, bytes.data() + at, 8);
-        if (word & 0x8080808080808080ull) break;
-    }
-    while (at < bytes.size() && !(static_cast<unsigned char>(bytes[at]) & 0x80)) ++at;
-    return quorprefs::isValidUtf8(bytes.substr(at));
 }
 
 const Value* entry(const Value::Dictionary& dictionary, const char* key) {
@@ -77,7 +63,7 @@ int64_t ZNTTrimManager::trimStateInReport(const Value& report) {
 
 int64_t ZNTTrimManager::trimStateInReportBytes(std::string_view bytes) {
     // Text that is not UTF-8 (a binary property list among it) reads as no report at all.
-    if (bytes.empty() || !isUtf8Text(bytes)) return 0;
+    if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return 0;
     std::optional<Value> report = PropertyList::parse(bytes);
     return report ? trimStateInReport(*report) : 0;
 }

@@ -36,7 +36,7 @@ std::string reportOf(int sections) {
         all.push_back(Value::Dictionary{{"_dataType", Value("SPSerialATADataType")},
                                         {"_items", Value(Value::Array{controller})}});
     }
-    return PropertyList::serialize(Value(all));
+    return PropertyList::serialize(Value(all)).value();
 }
 
 // A report of at least that many megabytes.

@@ -22,7 +22,7 @@ static void BM_PlistRoundTrip(benchmark::State& state) {
                            {"MinBrightnessOverride", 1}, {"KeyboardHiddenAtStart", 0}, {"Name", "Quorva"}};
     Value value(dict);
     for (auto _ : state) {
-        auto parsed = PropertyList::parse(PropertyList::serialize(value));
+        auto parsed = PropertyList::parse(PropertyList::serialize(value).value());
         benchmark::DoNotOptimize(parsed);
     }
 }

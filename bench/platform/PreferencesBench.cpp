@@ -49,7 +49,7 @@ Value::Dictionary settings(int repeat) {
 // What another process's synchronise leaves behind: a new file renamed over the old one.
 void replaceFileAsAnotherProcess(int repeat) {
     std::string temp = folder().file() + ".other";
-    std::ofstream(temp, std::ios::trunc) << PropertyList::serialize(Value(settings(repeat)));
+    std::ofstream(temp, std::ios::trunc) << PropertyList::serialize(Value(settings(repeat))).value();
     std::rename(temp.c_str(), folder().file().c_str());
 }
 

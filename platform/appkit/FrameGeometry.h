@@ -27,3 +27,20 @@ inline NSRect rectFitting(NSSize content, NSRect frame) {
     return {{frame.origin.x + (frame.size.width - drawn.width) / 2, frame.origin.y + (frame.size.height - drawn.height) / 2},
             drawn};
 }
+
+// Where a window of `frame` goes to lie inside `screen`: shrunk about its origin, keeping its
+// aspect ratio, when it is wider or taller than the screen, then moved by as little as brings it
+// inside. Unchanged when it lies inside already or the screen has no area.
+inline NSRect frameFittingScreen(NSRect frame, NSRect screen) {
+    if (NSIsEmptyRect(screen)) return frame;
+    double scale = 1;
+    if (frame.size.width > screen.size.width) scale = screen.size.width / frame.size.width;
+    if (frame.size.height * scale > screen.size.height) scale = screen.size.height / frame.size.height;
+    NSSize size{frame.size.width * scale, frame.size.height * scale};
+    auto clamp = [](double origin, double length, double low, double span) {
+        return std::clamp(origin, low, std::max(low, low + span - length));
+    };
+    return {{clamp(frame.origin.x, size.width, screen.origin.x, screen.size.width),
+             clamp(frame.origin.y, size.height, screen.origin.y, screen.size.height)},
+            size};
+}

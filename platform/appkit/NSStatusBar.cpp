@@ -18,7 +18,10 @@ std::vector<StatusMenuEntry> entriesOf(const NSMenu& menu) {
         StatusMenuEntry entry{item->identifier(), item->title(), item->state(), item->isEnabled(),
                               item->isSeparatorItem(), item->keyEquivalent(), item->keyEquivalentModifierMask(),
                               std::nullopt};
-        if (NSMenu* submenu = item->submenu()) entry.submenu = entriesOf(*submenu);
+        if (NSMenu* submenu = item->submenu()) {
+            entry.submenu = entriesOf(*submenu);
+            entry.submenuOpen = submenu->isOpen();
+        }
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -6,6 +6,7 @@
 #include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
+#include "platform/appkit/WindowScreenFit.h"
 #include "platform/appkit/WindowServer.h"
 #include "platform/appkit/graphics/NSColor.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -29,6 +30,7 @@ bool usableRatio(NSSize s) {
 }  // namespace
 
 NSWindow::NSWindow() : windowNumber_(gNextWindowNumber++) {
+    WindowScreenFit::watch();
     liveWindows().push_back(this);
     backgroundColor_ = NSColor::colorWithCalibratedWhite(0.93, 1);
     setContentView(std::make_shared<NSView>());

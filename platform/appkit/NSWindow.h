@@ -3,7 +3,8 @@
 // and aspect ratio that constrain the user's resizing (never setFrame:display: from code), style
 // masks, and the pointer events it delivers to its views. Windows have no decoration: the
 // content view fills the frame. Ordering a window front never makes this application the front
-// one. Every change the desktop can see goes to the WindowServer. Main thread only.
+// one. After a change of the screen's parameters every window is fitted into the main screen
+// (WindowScreenFit). Every change the desktop can see goes to the WindowServer. Main thread only.
 #include "platform/appkit/NSResponder.h"
 #include "platform/foundation/NSGeometry.h"
 

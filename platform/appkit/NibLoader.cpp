@@ -166,6 +166,11 @@ void NibReader::fail(const std::string& label, const std::string& problem) const
 std::shared_ptr<NSObject> NibReader::build(const json& json, const std::string& defaultClass, const char* kind,
                                            Fits fits, std::function<std::shared_ptr<NSObject>()> make) {
     NibEntry entry(json, "object #" + std::to_string(order_.size() + 1));
+    struct Nesting {
+        int& depth;
+        ~Nesting() { --depth; }
+    } nesting{++nesting_};
+    if (nesting_ > kMaxNesting) entry.fail("nested more than " + std::to_string(kMaxNesting) + " levels deep");
     std::string className = entry.string("class").value_or(defaultClass);
     if (className.empty()) entry.fail("has no \"class\"");
     auto id = entry.string("id");

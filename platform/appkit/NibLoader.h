@@ -14,7 +14,7 @@
 //   "objects":     [...]                             the top-level objects, in load order
 // An object is {"class": C, "id": ID, "outlets": {outlet: REF}, attributes...}; children nest in
 // it ("subviews", "contentView", "cell", "cells", "items", "submenu", "tabViewItems" with "view")
-// and load right after it. A REF is an id, "fileOwner", "application" or "delegate" (the
+// and load right after it, at most 64 levels deep. A REF is an id, "fileOwner", "application" or "delegate" (the
 // application's delegate). Controls and menu items take "target": REF and "action": "sel:"
 // ("target": "firstResponder" sends along the responder chain, unchecked).
 // Attributes, by kind (an object takes those of every AppKit class it is):

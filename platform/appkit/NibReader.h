@@ -4,6 +4,7 @@
 // and only then makes them (NibLoader.cpp). Failures are thrown as NibLoadFailure and caught at
 // the top of the load.
 #include "platform/appkit/NibLoader.h"
+#include "platform/foundation/NSGeometry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,10 @@ private:
 
 class NibReader {
 public:
+    // Objects nest no deeper (subviews, cells, menus...): a description from outside must not
+    // exhaust the stack of the loader or of the view code that walks the hierarchy.
+    static constexpr int kMaxNesting = 64;
+
     NibReader(std::string file, std::shared_ptr<NSBundle> bundle, std::shared_ptr<NSObject> owner);
 
     // Builds, checks and connects everything; throws NibLoadFailure.
@@ -109,6 +114,7 @@ private:
     std::vector<PendingTarget> targets_;
     std::vector<std::shared_ptr<NSWindow>> windowsToShow_;
     std::string applicationDelegateRef_;
+    int nesting_ = 0;  // objects being built, one inside the other
 };
 
 // Sets the attributes of every AppKit kind the object is and builds its children.

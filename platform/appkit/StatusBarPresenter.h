@@ -23,6 +23,7 @@ struct StatusMenuEntry {
     std::string keyEquivalent;
     unsigned long keyEquivalentModifierMask = 0;
     std::optional<std::vector<StatusMenuEntry>> submenu;
+    bool submenuOpen = false;  // the submenu is open now, beside the entry
     bool operator==(const StatusMenuEntry&) const = default;
 };
 

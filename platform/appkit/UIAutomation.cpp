@@ -29,15 +29,18 @@ Press& currentPress() {
     return *press;
 }
 
-// Every view of the visible windows that is not hidden (hidden subtrees are skipped whole).
-void eachShownView(const std::function<void(const std::shared_ptr<NSView>&)>& visit) {
+using ViewVisitor = std::function<void(const std::shared_ptr<NSView>&)>;
+
+// Every view that is not hidden (hidden subtrees are skipped whole) of the visible windows, or of
+// the windows that are not visible.
+void eachShownView(const ViewVisitor& visit, bool inVisibleWindows = true) {
     std::function<void(const std::shared_ptr<NSView>&)> walk = [&](const std::shared_ptr<NSView>& view) {
         if (!view || view->isHidden()) return;
         visit(view);
         for (const auto& subview : view->subviews()) walk(subview);
     };
     for (const auto& window : NSWindow::allWindows())
-        if (window->isVisible()) walk(window->sharedContentView());
+        if (window->isVisible() == inVisibleWindows) walk(window->sharedContentView());
 }
 
 void eachMenuItem(NSMenu& menu, const std::function<void(const std::shared_ptr<NSMenuItem>&)>& visit) {
@@ -76,6 +79,21 @@ UILookup single(std::vector<UIElement> found, const std::string& what) {
     if (distinct.empty()) return {{}, "nothing matches " + what};
     if (distinct.size() > 1) return {{}, std::to_string(distinct.size()) + " controls match " + what};
     return {distinct.front(), ""};
+}
+
+// The one match among the shown views of the visible windows (and `others`, the menus' items).
+// When there is none but a window that is not visible holds one, the user hears that the window
+// is hidden: the control exists, it only cannot be reached now.
+UILookup singleShown(const std::function<void(const std::shared_ptr<NSView>&, std::vector<UIElement>&)>& match,
+                     std::vector<UIElement> others, const std::string& what) {
+    std::vector<UIElement> found = std::move(others);
+    eachShownView([&](const std::shared_ptr<NSView>& view) { match(view, found); });
+    if (!found.empty()) return single(std::move(found), what);
+    std::vector<UIElement> inHiddenWindows;
+    eachShownView([&](const std::shared_ptr<NSView>& view) { match(view, inHiddenWindows); }, false);
+    if (inHiddenWindows.empty()) return single({}, what);
+    NSWindow* window = inHiddenWindows.front().view->window();
+    return {{}, "the window is hidden: \"" + (window ? window->title() : std::string()) + "\" holds " + what};
 }
 
 // The element's rectangle in its window's coordinates.
@@ -175,38 +193,38 @@ std::vector<std::shared_ptr<NSMenu>> UIAutomation::menus() {
 }
 
 UILookup UIAutomation::findByTag(long tag) {
-    std::vector<UIElement> found;
-    eachShownView([&](const std::shared_ptr<NSView>& view) {
+    auto match = [tag](const std::shared_ptr<NSView>& view, std::vector<UIElement>& found) {
         if (view->tag() == tag) found.push_back({view, nullptr, nullptr});
         if (auto* matrix = dynamic_cast<NSMatrix*>(view.get()))
             for (const auto& cell : matrix->cells())
                 if (cell->tag() == tag) found.push_back({view, cell, nullptr});
-    });
-    return single(std::move(found), "tag " + std::to_string(tag));
+    };
+    return singleShown(match, {}, "tag " + std::to_string(tag));
 }
 
 UILookup UIAutomation::findByTitle(std::string_view title) {
     std::vector<UIElement> found;
     std::vector<std::string> path = splitPath(title);
-    if (path.size() == 1) {
-        eachShownView([&](const std::shared_ptr<NSView>& view) {
-            if (auto* button = dynamic_cast<NSButton*>(view.get()); button && button->title() == title)
-                found.push_back({view, nullptr, nullptr});
-            if (auto* matrix = dynamic_cast<NSMatrix*>(view.get()))
-                for (const auto& cell : matrix->cells())
-                    if (cell->title() == title) found.push_back({view, cell, nullptr});
-        });
-        for (const auto& menu : menus())
-            eachMenuItem(*menu, [&](const std::shared_ptr<NSMenuItem>& item) {
-                if (item->title() == title) found.push_back({nullptr, nullptr, item});
-            });
-    } else {
+    const std::string what = "the title \"" + std::string(title) + "\"";
+    if (path.size() > 1) {
         for (const auto& menu : menus()) {
             if (menu->title() == path.front()) matchPath(*menu, path, 1, found);
             matchPath(*menu, path, 0, found);
         }
+        return single(std::move(found), what);
     }
-    return single(std::move(found), "the title \"" + std::string(title) + "\"");
+    for (const auto& menu : menus())
+        eachMenuItem(*menu, [&](const std::shared_ptr<NSMenuItem>& item) {
+            if (item->title() == title) found.push_back({nullptr, nullptr, item});
+        });
+    auto match = [title](const std::shared_ptr<NSView>& view, std::vector<UIElement>& found) {
+        if (auto* button = dynamic_cast<NSButton*>(view.get()); button && button->title() == title)
+            found.push_back({view, nullptr, nullptr});
+        if (auto* matrix = dynamic_cast<NSMatrix*>(view.get()))
+            for (const auto& cell : matrix->cells())
+                if (cell->title() == title) found.push_back({view, cell, nullptr});
+    };
+    return singleShown(match, std::move(found), what);
 }
 
 UILookup UIAutomation::findByOutlet(std::string_view outlet) {

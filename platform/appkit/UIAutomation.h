@@ -58,10 +58,12 @@ public:
     // loaded from interface descriptions, each once and without the submenus (which hang below).
     static std::vector<std::shared_ptr<NSMenu>> menus();
 
-    // A control (or matrix cell) with the tag, shown in a visible window.
+    // A control (or matrix cell) with the tag, shown in a visible window. When only a window that
+    // is not visible holds one, the error says that the window is hidden.
     static UILookup findByTag(long tag);
     // A control or matrix cell of a visible window with the title, or a menu item of any menu
-    // (submenus included); "Menu > Item" names a menu item by the titles on its way.
+    // (submenus included); "Menu > Item" names a menu item by the titles on its way. A control
+    // only in a window that is not visible is reported as in a hidden window, as for tags.
     static UILookup findByTitle(std::string_view title);
     // The view or menu item held by an outlet of that name in any loaded interface description.
     static UILookup findByOutlet(std::string_view outlet);

@@ -6,6 +6,7 @@
 #include "platform/system/SystemLog.h"
 #include "platform/system/asl.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -19,9 +20,6 @@
 #include <ctime>
 
 namespace {
-
-// Larger than any settings file we write by orders of magnitude; such a file is left alone.
-constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 
 // On standard error for whoever runs the process, and in the system log for the record.
 void logLine(const std::string& text) {
@@ -53,7 +51,7 @@ bool readAll(int fd, std::string& out) {
         if (n < 0) return false;
         if (n == 0) return true;
         out.append(buf, size_t(n));
-        if (out.size() > size_t(kMaxFileSize)) return false;
+        if (out.size() > size_t(PreferencesDomain::kMaxFileSize)) return false;
     }
 }
 
@@ -115,23 +113,41 @@ Value::Dictionary PreferencesDomain::copyAll() {
     return all;
 }
 
+PreferencesDomain::FileIdentity PreferencesDomain::identityFrom(const struct stat& st) {
+    return {true,
+            st.st_dev,
+            st.st_ino,
+            st.st_size,
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 std::optional<PreferencesDomain::FileIdentity> PreferencesDomain::identityOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return FileIdentity{};
         return std::nullopt;
     }
-    return FileIdentity{true,
-                        st.st_dev,
-                        st.st_ino,
-                        st.st_size,
-                        int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                        int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return identityFrom(st);
 }
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "something else";
+}
+
+}  // namespace
 
 PreferencesDomain::FileContents PreferencesDomain::readFile() const {
     FileContents contents;
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or device in the file's place answers at once instead of
+    // waiting for a writer; only a regular file is read.
+    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
             contents.state = FileState::Unreadable;
@@ -141,21 +157,23 @@ PreferencesDomain::FileContents PreferencesDomain::readFile() const {
     }
     struct stat st {};
     std::string bytes;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize && readAll(fd, bytes);
+    if (fstat(fd, &st) != 0) {
+        contents.reason = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        contents.reason = std::string(kindOf(st.st_mode)) + ", not a regular file";
+    } else if (st.st_size > kMaxFileSize) {
+        contents.reason = "larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MB";
+    } else if (errno = 0; !readAll(fd, bytes)) {
+        contents.reason = errno ? std::strerror(errno) : "grew while it was read";
+    }
     close(fd);
-    if (!ok) {
+    if (!contents.reason.empty()) {
         contents.state = FileState::Unreadable;
-        contents.reason = "not a readable regular file of sensible size";
         return contents;
     }
-    contents.identity = FileIdentity{true,
-                                     st.st_dev,
-                                     st.st_ino,
-                                     st.st_size,
-                                     int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                     int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    contents.identity = identityFrom(st);
     std::string error;
-    auto value = PropertyList::parse(bytes, &error);
+    auto value = PropertyList::parse(bytes, &error, &contents.format);
     if (!value || !value->isDictionary()) {
         contents.state = FileState::Damaged;
         contents.reason = value ? "not a dictionary" : error;
@@ -193,6 +211,7 @@ void PreferencesDomain::refreshIfChanged() {
     if (now == cacheIdentity_ && !cacheIsRacy()) return;
     if (!now->exists) {
         cache_.clear();
+        cacheFormat_ = PropertyList::Format::XML;
         takeCacheIdentity(*now);
         return;
     }
@@ -200,11 +219,13 @@ void PreferencesDomain::refreshIfChanged() {
     switch (contents.state) {
         case FileState::Loaded:
             cache_ = std::move(contents.values);
+            cacheFormat_ = contents.format;
             takeCacheIdentity(contents.identity);
             unusableIdentity_.reset();
             return;
         case FileState::Missing:
             cache_.clear();
+            cacheFormat_ = PropertyList::Format::XML;
             takeCacheIdentity(FileIdentity{});
             return;
         case FileState::Damaged: {
@@ -212,6 +233,9 @@ void PreferencesDomain::refreshIfChanged() {
             cache_.clear();
             cacheIdentity_.reset();  // after a move the next read looks at whatever is there now
             // Left in place, it reads as empty; a synchronise tries to move it again before writing.
+            if (!lock.isLocked())
+                logLine(path_ + " is damaged (" + contents.reason + ") and could not be moved aside (" +
+                        lock.error() + "); the domain reads as empty");
             if (!lock.isLocked() || !moveAsideIfUnchanged(contents)) unusableIdentity_ = contents.identity;
             return;
         }
@@ -292,10 +316,12 @@ bool PreferencesDomain::synchronize() {
         logLine(lock.error());
         return false;
     }
+    removeStaleTemporaries();
     FileContents contents;
     if (cacheIdentity_ && !cacheIsRacy() && identityOf(path_) == cacheIdentity_) {
         contents.state = cacheIdentity_->exists ? FileState::Loaded : FileState::Missing;
         contents.values = cache_;
+        contents.format = cacheFormat_;
     } else {
         contents = readFile();
     }
@@ -309,6 +335,8 @@ bool PreferencesDomain::synchronize() {
         contents = readFile();  // normally nothing now; whatever replaced it otherwise
         if (contents.state == FileState::Damaged || contents.state == FileState::Unreadable) return false;
     }
+    bool allWritable = refuseUnwritableChanges(contents.format);
+    if (pending_.empty()) return false;
     Value::Dictionary merged = std::move(contents.values);
     for (auto& [key, value] : pending_) {
         if (value)
@@ -316,13 +344,54 @@ bool PreferencesDomain::synchronize() {
         else
             merged.erase(key);
     }
-    if (!writeAtomically(PropertyList::serialize(Value(merged)), error)) {
+    auto bytes = PropertyList::serialize(Value(merged), contents.format, &error);
+    if (!bytes) {
+        logLine("cannot write " + path_ + ": " + error);
+        return false;
+    }
+    // Every reader refuses a larger file: writing it would leave the domain unreadable for good.
+    if (off_t(bytes->size()) > kMaxFileSize) {
+        std::string keys;
+        for (auto& entry : pending_) keys += (keys.empty() ? "" : ", ") + entry.first;
+        logLine("not written: " + path_ + " would grow to " + std::to_string(bytes->size()) +
+                " bytes, beyond the " + std::to_string(kMaxFileSize / (1024 * 1024)) +
+                " MB a settings file may hold; the change of " + keys + " is refused");
+        pending_.clear();
+        return false;
+    }
+    if (!writeAtomically(*bytes, error)) {
         logLine(error);
         return false;
     }
     cache_ = std::move(merged);
+    cacheFormat_ = contents.format;
     takeCacheIdentity(identityOf(path_));
     unusableIdentity_.reset();
     pending_.clear();
-    return true;
+    return allWritable;
+}
+
+bool PreferencesDomain::refuseUnwritableChanges(PropertyList::Format format) {
+    bool allWritable = true;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        std::string reason;
+        if (!it->second || PropertyList::serialize(Value(Value::Dictionary{{it->first, *it->second}}), format, &reason)) {
+            ++it;
+            continue;
+        }
+        logLine("cannot store \"" + it->first + "\" in " + path_ + ": " + reason + "; the change is refused");
+        it = pending_.erase(it);
+        allWritable = false;
+    }
+    return allWritable;
+}
+
+void PreferencesDomain::removeStaleTemporaries() const {
+    DIR* folder = opendir(directory_.c_str());
+    if (!folder) return;
+    const std::string prefix = name_ + ".plist.tmp-";
+    while (const dirent* entry = readdir(folder))
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) == prefix)
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    closedir(folder);
 }

@@ -2,6 +2,7 @@
 // One application domain's settings file as this process sees it: the contents last read from the
 // file, the identity of the file they came from, and this process's changes not yet synchronised.
 // Not thread-safe: the preferences front serialises all calls.
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -30,8 +31,15 @@ public:
     // Everything the domain holds for this process (file plus pending changes).
     Value::Dictionary copyAll();
     // Under the domain's file lock: re-reads the file, applies only this process's pending changes,
-    // replaces the file atomically. False (pending changes kept) when the file could not be written.
+    // replaces the file atomically in the format it was in (XML for a new file), and removes the
+    // temporary files that writers killed mid-write left behind. False when something was not
+    // written: pending changes are kept when the file could not be read or written, and dropped,
+    // each with a line that says why, when they can never be written as they are (a value the
+    // file's format cannot hold, a file that would grow beyond the size every reader accepts).
     bool synchronize();
+
+    // The largest settings file read or written.
+    static constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 
 private:
     // What tells one version of the file from another without reading it.
@@ -48,11 +56,13 @@ private:
     struct FileContents {
         FileState state = FileState::Missing;
         Value::Dictionary values;
+        PropertyList::Format format = PropertyList::Format::XML;
         FileIdentity identity;
         std::string reason;
     };
 
     static std::optional<FileIdentity> identityOf(const std::string& path);
+    static FileIdentity identityFrom(const struct stat& st);
     FileContents readFile() const;
     void refreshIfChanged();
     // Moves the damaged file aside unless another process replaced it meanwhile; false when it is
@@ -60,11 +70,17 @@ private:
     bool moveAsideIfUnchanged(const FileContents& damaged);
     bool ensureDirectory(std::string& error) const;
     bool writeAtomically(const std::string& bytes, std::string& error) const;
+    // Drops the pending changes that the format cannot hold, each with a line; false when there was one.
+    bool refuseUnwritableChanges(PropertyList::Format format);
+    // The caller holds the file lock, so no writer of this domain is between creating its
+    // temporary file and renaming it: every one found is a leftover.
+    void removeStaleTemporaries() const;
 
     std::string name_;
     std::string directory_;
     std::string path_;
     Value::Dictionary cache_;
+    PropertyList::Format cacheFormat_ = PropertyList::Format::XML;
     // The version of the file the cache holds; none when the cache stands for no version (before
     // the first read, or after a file that could not be read).
     std::optional<FileIdentity> cacheIdentity_;

@@ -34,6 +34,8 @@ double Clock::now() const {
     return wallAtStart_ + double(monotonicNs() - monotonicAtStartNs_) / 1e9;
 }
 
+double Clock::monotonicSeconds() { return double(monotonicNs()) / 1e9; }
+
 int64_t Clock::unixSeconds() const {
     return int64_t(std::floor(now() + kReferenceDateUnixSeconds));
 }

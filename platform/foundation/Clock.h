@@ -23,6 +23,10 @@ public:
     double now() const;
     // Whole seconds since 1970, as time() counts them.
     int64_t unixSeconds() const;
+    // Real seconds since an arbitrary start, never virtual and never jumping: for deadlines on what
+    // runs in real time also under a virtual clock (other processes, peers, the real-time guard
+    // of a test's wait).
+    static double monotonicSeconds();
 
     bool isVirtual() const { return virtual_.load(); }
     // Switches this process to virtual time starting at `start`. Call before anything reads the clock.

@@ -1,24 +1,15 @@
 #include "platform/foundation/ControlClient.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-double monotonicSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-}  // namespace
 
 std::optional<nlohmann::json> ControlClient::request(const std::string& socketPath, const nlohmann::json& request,
                                                      double timeoutSeconds, std::string* error) {
@@ -43,9 +34,9 @@ std::optional<nlohmann::json> ControlClient::request(const std::string& socketPa
         return fail("cannot send the request: " + std::string(std::strerror(errno)));
 
     std::string reply;
-    double deadline = monotonicSeconds() + timeoutSeconds;
+    double deadline = Clock::monotonicSeconds() + timeoutSeconds;
     for (;;) {
-        double left = deadline - monotonicSeconds();
+        double left = deadline - Clock::monotonicSeconds();
         if (left <= 0) return fail("no answer within " + std::to_string(int(timeoutSeconds)) + " s");
         pollfd p{fd, POLLIN, 0};
         int ready = poll(&p, 1, int(std::ceil(left * 1000)));

@@ -9,11 +9,17 @@ namespace {
 
 int appendVariant(sd_bus_message* m, const Value& value);
 
+// A bus string ends at its first NUL: one that holds a NUL cannot travel whole.
+int appendString(sd_bus_message* m, const std::string& s) {
+    if (s.find('\0') != std::string::npos) return -EINVAL;
+    return sd_bus_message_append_basic(m, 's', s.c_str());
+}
+
 int appendDictionary(sd_bus_message* m, const Value::Dictionary& dictionary) {
     int r = sd_bus_message_open_container(m, 'a', "{sv}");
     for (auto it = dictionary.begin(); r >= 0 && it != dictionary.end(); ++it) {
         r = sd_bus_message_open_container(m, 'e', "sv");
-        if (r >= 0) r = sd_bus_message_append_basic(m, 's', it->first.c_str());
+        if (r >= 0) r = appendString(m, it->first);
         if (r >= 0) r = appendVariant(m, it->second);
         if (r >= 0) r = sd_bus_message_close_container(m);
     }
@@ -22,8 +28,13 @@ int appendDictionary(sd_bus_message* m, const Value::Dictionary& dictionary) {
 
 int appendVariant(sd_bus_message* m, const Value& value) {
     switch (value.type()) {
-        case Value::Type::String: return sd_bus_message_append(m, "v", "s", value.asString()->c_str());
+        case Value::Type::String: {
+            int r = sd_bus_message_open_container(m, 'v', "s");
+            if (r >= 0) r = appendString(m, *value.asString());
+            return r < 0 ? r : sd_bus_message_close_container(m);
+        }
         case Value::Type::Integer: return sd_bus_message_append(m, "v", "x", *value.asInteger());
+        case Value::Type::Unsigned: return sd_bus_message_append(m, "v", "t", *value.asUnsigned());
         case Value::Type::Real: return sd_bus_message_append(m, "v", "d", *value.asReal());
         case Value::Type::Boolean: return sd_bus_message_append(m, "v", "b", int(*value.asBoolean()));
         case Value::Type::Date:
@@ -33,6 +44,7 @@ int appendVariant(sd_bus_message* m, const Value& value) {
             if (r >= 0) r = sd_bus_message_append_array(m, 'y', value.asData()->data(), value.asData()->size());
             return r < 0 ? r : sd_bus_message_close_container(m);
         }
+        case Value::Type::Uid: return -EINVAL;  // an archive's reference means nothing to another process
         case Value::Type::Array: {
             int r = sd_bus_message_open_container(m, 'v', "av");
             if (r >= 0) r = sd_bus_message_open_container(m, 'a', "v");
@@ -90,8 +102,7 @@ public:
             case 't': {
                 uint64_t v = 0;
                 if (sd_bus_message_read_basic(m_, 't', &v) < 0) return fail("unreadable integer");
-                if (v > uint64_t(INT64_MAX)) return fail("integer out of range");
-                out = Value(int64_t(v));
+                out = Value(static_cast<unsigned long long>(v));
                 return true;
             }
             case 'd': {
@@ -187,7 +198,8 @@ private:
 }  // namespace
 
 int append(sd_bus_message* message, const Notification& notification) {
-    int r = sd_bus_message_append(message, "ss", notification.name.c_str(), notification.object.c_str());
+    int r = appendString(message, notification.name);
+    if (r >= 0) r = appendString(message, notification.object);
     return r < 0 ? r : appendDictionary(message, notification.userInfo);
 }
 

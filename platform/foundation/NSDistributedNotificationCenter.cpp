@@ -72,6 +72,10 @@ void NSDistributedNotificationCenter::postNotificationName(const std::string& na
     RunLoop::main().perform([this, n = std::move(n)]() mutable { deliver(n.name, n.object, std::move(n.userInfo)); });
 }
 
+void NSDistributedNotificationCenter::deliverDesktopNotification(const std::string& name) {
+    RunLoop::main().perform([this, name] { deliver(name, "", {}); });
+}
+
 void NSDistributedNotificationCenter::deliver(const std::string& name, const std::string& object,
                                               Value::Dictionary userInfo) {
     std::optional<Value::Dictionary> info;

@@ -33,6 +33,11 @@ public:
                               std::optional<Value::Dictionary> userInfo = std::nullopt,
                               bool deliverImmediately = true);
 
+    // A notification that the desktop itself sends every process (the screen saver's, the screen
+    // lock's), as this process heard it from the desktop: delivered to this process's observers
+    // only, on the main run loop, since every process hears the desktop for itself. Thread-safe.
+    void deliverDesktopNotification(const std::string& name);
+
     // True while notifications travel on the session bus; false while they stay in this process.
     bool isUsingSessionBus() const;
 

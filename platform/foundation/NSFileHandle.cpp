@@ -1,14 +1,18 @@
 #include "platform/foundation/NSFileHandle.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -50,6 +54,25 @@ std::shared_ptr<NSFileHandle> NSFileHandle::fileHandleWithStandardError() {
 }
 
 Value::Data NSFileHandle::readDataToEndOfFile() { return readAll(fd_.load()); }
+
+NSFileHandle::ReadEnd NSFileHandle::readDataToEndOfFile(Value::Data& into, size_t limit, double timeoutSeconds) {
+    const int fd = fd_.load();
+    if (fd < 0) return ReadEnd::EndOfFile;
+    const double deadline = Clock::monotonicSeconds() + timeoutSeconds;
+    uint8_t buffer[4096];
+    for (;;) {
+        double left = deadline - Clock::monotonicSeconds();
+        pollfd ready{fd, POLLIN, 0};
+        int n = left > 0 ? poll(&ready, 1, int(std::ceil(left * 1000))) : poll(&ready, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? ReadEnd::TimedOut : ReadEnd::EndOfFile;
+        ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit + 1 - std::min(limit, into.size())));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return ReadEnd::EndOfFile;  // end of file, or an error that ends the read
+        into.insert(into.end(), buffer, buffer + got);
+        if (into.size() > limit) return ReadEnd::LimitPassed;
+    }
+}
 
 void NSFileHandle::writeData(const Value::Data& data) {
     int fd = fd_.load();

@@ -28,6 +28,11 @@ public:
     int fileDescriptor() const { return fd_.load(); }
     // Blocks until end of file (or a read error); what was read until then.
     Value::Data readDataToEndOfFile();
+    // As readDataToEndOfFile, but within bounds: stops once more than `limit` bytes have come or
+    // `timeoutSeconds` of real time have passed (the virtual clock does not move them), and says
+    // which. `into` holds what was read until then.
+    enum class ReadEnd { EndOfFile, LimitPassed, TimedOut };
+    ReadEnd readDataToEndOfFile(Value::Data& into, size_t limit, double timeoutSeconds);
     // Writes everything it can; a reader that has gone away (a broken pipe) ends the write quietly
     // instead of killing the process with SIGPIPE.
     void writeData(const Value::Data& data);

@@ -131,8 +131,9 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
         // Keep an owned observer alive during its call; skip one that has gone away.
         std::shared_ptr<NSObject> keepAlive = o->weakObserver.lock();
         if (o->owned && !keepAlive) continue;
+        const NSObject& observer = *o->observer;
         if (o->action && ClassRegistry::shared().generation() == o->actionGeneration &&
-            typeid(*o->observer) == *o->actionType)
+            typeid(observer) == *o->actionType)
             (*o->action)(*o->observer, &notification);
         else
             o->observer->performSelector(o->selector, &notification);

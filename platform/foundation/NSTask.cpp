@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,6 +21,7 @@ struct NSTask::State {
     std::mutex mutex;
     std::condition_variable ended;
     pid_t pid = 0;
+    bool leadsGroup = false;
     bool launched = false;
     bool exited = false;         // the process has ended (it may still be a zombie until reaped)
     bool handlerDone = false;    // the handler has returned (or there was none)
@@ -89,7 +92,12 @@ bool NSTask::launch(std::string* error) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (leadsProcessGroup_) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = 0;
     int result = launchPath_.empty() ? ENOENT
@@ -107,6 +115,7 @@ bool NSTask::launch(std::string* error) {
     {
         std::lock_guard lock(state->mutex);
         state->pid = pid;
+        state->leadsGroup = leadsProcessGroup_;
         state->launched = true;
         state->task = this;
         state->handler = std::move(terminationHandler_);
@@ -154,10 +163,22 @@ void NSTask::waitUntilExit() {
     state_->ended.wait(lock, [this] { return state_->handlerDone; });
 }
 
-void NSTask::terminate() {
-    std::lock_guard lock(state_->mutex);
-    if (state_->launched && !state_->exited) kill(state_->pid, SIGTERM);
+bool NSTask::waitUntilExit(double timeoutSeconds) {
+    std::unique_lock lock(state_->mutex);
+    if (!state_->launched || state_->reaperThread == std::this_thread::get_id()) return true;
+    auto limit = std::chrono::duration<double>(std::max(0.0, std::min(timeoutSeconds, 1e9)));
+    return state_->ended.wait_for(lock, limit, [this] { return state_->handlerDone; });
 }
+
+void NSTask::signalProcess(int number) {
+    std::lock_guard lock(state_->mutex);
+    // While the leader is unreaped its pid, and so its group's, names no other process.
+    if (state_->launched && !state_->exited) kill(state_->leadsGroup ? -state_->pid : state_->pid, number);
+}
+
+void NSTask::terminate() { signalProcess(SIGTERM); }
+
+void NSTask::forceTerminate() { signalProcess(SIGKILL); }
 
 bool NSTask::isRunning() const {
     std::lock_guard lock(state_->mutex);

@@ -30,6 +30,9 @@ public:
     void setStandardError(std::shared_ptr<NSObject> pipeOrHandle) { stderr_ = std::move(pipeOrHandle); }
     // Called once the process has ended, on the task's reaper thread; released after the call.
     void setTerminationHandler(std::function<void(NSTask*)> handler) { terminationHandler_ = std::move(handler); }
+    // The process leads a process group of its own, so that terminate and forceTerminate reach
+    // the processes it starts as well (a shell's commands). Set before launch.
+    void setLeadsProcessGroup(bool leads) { leadsProcessGroup_ = leads; }
 
     // Starts the process. False (with a reason) when it could not be started, e.g. a launch path
     // that is missing or not executable, or a second launch; then no termination handler runs.
@@ -39,7 +42,11 @@ public:
     // Returns once the process has ended and its termination handler has returned (at once when
     // the task never started, or when called from the handler itself).
     void waitUntilExit();
-    void terminate();  // SIGTERM, while the process has not been reaped
+    // The same within `timeoutSeconds` of real time; false when the process is still running then.
+    bool waitUntilExit(double timeoutSeconds);
+    // SIGTERM, and SIGKILL, while the process has not been reaped; to its group when it leads one.
+    void terminate();
+    void forceTerminate();
     bool isRunning() const;
     int processIdentifier() const;  // 0 before launch
     // Exit status, or 128 + signal number for a process killed by a signal; 0 while running.
@@ -53,5 +60,7 @@ private:
     std::vector<std::string> arguments_;
     std::shared_ptr<NSObject> stdin_, stdout_, stderr_;
     std::function<void(NSTask*)> terminationHandler_;
+    bool leadsProcessGroup_ = false;
     std::shared_ptr<State> state_;
+    void signalProcess(int number);
 };

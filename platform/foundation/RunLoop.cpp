@@ -264,15 +264,9 @@ void RunLoop::stop() {
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    auto elapsed = [&] {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return double(t.tv_sec - start.tv_sec) + double(t.tv_nsec - start.tv_nsec) / 1e9;
-    };
+    const double deadline = Clock::monotonicSeconds() + realTimeoutSeconds;
     while (!done()) {
-        double left = realTimeoutSeconds - elapsed();
+        double left = deadline - Clock::monotonicSeconds();
         if (left <= 0) return done();
         runOnce(std::min(left, 0.05));
     }

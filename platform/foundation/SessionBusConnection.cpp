@@ -6,6 +6,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 // At most one line about dropped notifications in this many seconds.
 constexpr double kDropLogInterval = 10;
 constexpr double kRetryInterval = 1;
+constexpr uint64_t kTakenTimeoutMicroseconds = 5'000'000;
 // Messages served in one run-loop pass before the rest wait for the next, so a flood cannot starve
 // the loop.
 constexpr int kMessagesPerPass = 64;
@@ -111,8 +113,8 @@ bool SessionBusConnection::post(const DistributedNotificationWire::Notification&
         return false;
     }
     r = sd_bus_send(bus_, message, nullptr);
-    if (r >= 0) r = sd_bus_flush(bus_);
     sd_bus_message_unref(message);
+    if (r >= 0) r = waitUntilTakenLocked();
     if (r >= 0) return true;
     lock.unlock();
     if (RunLoop::isMainThread())
@@ -120,6 +122,24 @@ bool SessionBusConnection::post(const DistributedNotificationWire::Notification&
     else
         RunLoop::main().perform([this] { lost(); });
     return false;
+}
+
+int SessionBusConnection::waitUntilTakenLocked() {
+    int r;
+    do {  // a signal that interrupts the wait asks again
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        r = sd_bus_message_new_method_call(bus_, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus.Peer", "Ping");
+        if (r >= 0) r = sd_bus_call(bus_, call, kTakenTimeoutMicroseconds, &error, &reply);
+        sd_bus_message_unref(call);
+        sd_bus_message_unref(reply);
+        sd_bus_error_free(&error);
+    } while (r == -EINTR);
+    // Waiting for the answer read what else had come, so the descriptor may not wake the loop for it.
+    RunLoop::main().perform([this] { serve(); });
+    return r;
 }
 
 void SessionBusConnection::receive(sd_bus_message* message) {

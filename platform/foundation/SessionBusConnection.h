@@ -28,7 +28,8 @@ public:
     bool isConnected() const;
     // Connects to the bus DBUS_SESSION_BUS_ADDRESS names when that changed since the last attempt.
     void connectIfAddressChanged();
-    // Sends the signal and waits until it is written. False when there is no bus to carry it.
+    // Sends the signal and waits until the bus has taken it, so that it reaches every observer
+    // also when this process ends right after. False when there is no bus to carry it.
     bool post(const DistributedNotificationWire::Notification& notification);
 
     // The subscription's callback, run by sd-bus inside serve() with the connection locked.
@@ -40,6 +41,11 @@ private:
     void serve();  // main thread: the bus descriptor is readable
     void lost();   // main thread
     void drop(sd_bus_message* message, const std::string& reason);
+    // The bus handles one connection's messages in order, so once it answers a call sent after a
+    // signal it has taken the signal. (What it has not read yet is lost when a connection goes
+    // away: the copies of our own posts it writes back to a process that has ended fail, and it
+    // drops the connection with its unread messages.) A negative errno when it does not answer.
+    int waitUntilTakenLocked();
 
     Receiver receiver_;
     mutable std::mutex mutex_;

@@ -5,6 +5,7 @@
 
 std::optional<double> Value::doubleValue() const {
     if (auto i = asInteger()) return double(*i);
+    if (auto u = asUnsigned()) return double(*u);
     if (auto r = asReal()) return *r;
     if (auto b = asBoolean()) return *b ? 1.0 : 0.0;
     return std::nullopt;
@@ -62,6 +63,7 @@ void describe(std::string& out, const Value& v) {
     switch (v.type()) {
         case Value::Type::String: quote(out, *v.asString()); break;
         case Value::Type::Integer: out += std::to_string(*v.asInteger()); break;
+        case Value::Type::Unsigned: out += std::to_string(*v.asUnsigned()); break;
         case Value::Type::Real: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.17g", *v.asReal());
@@ -76,6 +78,7 @@ void describe(std::string& out, const Value& v) {
             break;
         }
         case Value::Type::Data: out += "<" + std::to_string(v.asData()->size()) + " bytes>"; break;
+        case Value::Type::Uid: out += "<uid " + std::to_string(v.asUid()->value) + ">"; break;
         case Value::Type::Array: {
             out += '[';
             bool first = true;

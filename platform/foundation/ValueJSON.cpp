@@ -12,6 +12,7 @@ nlohmann::json toJSON(const Value& value) {
     switch (value.type()) {
         case Value::Type::String: return *value.asString();
         case Value::Type::Integer: return *value.asInteger();
+        case Value::Type::Unsigned: return *value.asUnsigned();
         case Value::Type::Real: {
             double d = *value.asReal();
             return std::isfinite(d) ? nlohmann::json(d) : nlohmann::json(nullptr);  // JSON has no NaN
@@ -27,6 +28,7 @@ nlohmann::json toJSON(const Value& value) {
             }
             return hex;
         }
+        case Value::Type::Uid: return nlohmann::json{{"CF$UID", value.asUid()->value}};
         case Value::Type::Array: {
             nlohmann::json array = nlohmann::json::array();
             for (auto& element : *value.asArray()) array.push_back(toJSON(element));

@@ -33,6 +33,11 @@ struct PostedHIDEvent {
     int16_t subType() const { return data.compound.subType; }
     uint32_t data1() const { return uint32_t(data.compound.misc.L[0]); }
     uint32_t data2() const { return uint32_t(data.compound.misc.L[1]); }
+    // A special-function key (system defined, auxiliary control buttons): its NX_KEYTYPE_* and
+    // whether the key went down (0x0A in bits 8-15 of data1) rather than up.
+    bool isAuxControlButton() const { return type == NX_SYSDEFINED && subType() == NX_SUBTYPE_AUX_CONTROL_BUTTONS; }
+    uint8_t auxKeyType() const { return uint8_t(data1() >> 16); }
+    bool auxKeyDown() const { return uint8_t(data1() >> 8) == 0x0A; }
 };
 
 class IOKitBackend {

@@ -87,3 +87,9 @@ std::vector<KeyPosition> KeyPositions::all() {
     for (const auto& [code, position] : kKeys) positions.push_back(position);
     return positions;
 }
+
+std::vector<SpecialKey> KeyPositions::allSpecialKeys() {
+    std::vector<SpecialKey> keys;
+    for (const auto& [type, key] : kSpecialKeys) keys.push_back(key);
+    return keys;
+}

@@ -37,5 +37,7 @@ std::optional<SpecialKey> ofSpecialKey(uint8_t keyType);
 const std::vector<ModifierKeys>& modifiers();
 // Every key position of the table (each once), for a device that declares its keys.
 std::vector<KeyPosition> all();
+// Every special-function key of the table, likewise.
+std::vector<SpecialKey> allSpecialKeys();
 
 }  // namespace KeyPositions

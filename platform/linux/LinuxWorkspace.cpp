@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSTask.h"
 #include "platform/linux/ProcFS.h"
+#include "platform/linux/TabletDriverPrograms.h"
 #include "platform/system/ExecutableSearch.h"
 
 #include <signal.h>
@@ -27,6 +28,25 @@ bool openWithDesktop(const std::string& target) {
     return spawn(opener, {target}, nullptr).has_value();
 }
 
+// A tablet driver's application is its helper: the program with its arguments, or the user unit
+// started by the user's service manager.
+std::optional<int32_t> launchHelper(const TabletDriverPrograms::Helper& helper, std::string* error) {
+    if (!helper.unit.empty()) {
+        std::string systemctl = findExecutable("systemctl");
+        if (systemctl.empty()) {
+            if (error) *error = "no systemctl to start " + helper.unit;
+            return std::nullopt;
+        }
+        return spawn(systemctl, {"--user", "start", helper.unit}, error);
+    }
+    std::string program = LinuxWorkspace::executableOf(helper.command[0]);
+    if (program.empty()) {
+        if (error) *error = "no tablet helper program at " + helper.command[0];
+        return std::nullopt;
+    }
+    return spawn(program, {helper.command.begin() + 1, helper.command.end()}, error);
+}
+
 }  // namespace
 
 std::vector<ProcessDescription> LinuxWorkspace::runningApplications() {
@@ -34,6 +54,7 @@ std::vector<ProcessDescription> LinuxWorkspace::runningApplications() {
     uint32_t self = uint32_t(getuid());
     for (auto& p : ProcFS::processes())
         if (p.uid == self) own.push_back(std::move(p));
+    TabletDriverPrograms::showHelpersAsDrivers(own);
     return own;
 }
 
@@ -54,6 +75,7 @@ std::string LinuxWorkspace::executableOf(const std::string& path) {
 }
 
 std::optional<int32_t> LinuxWorkspace::launch(const std::string& path, std::string* error) {
+    if (auto helper = TabletDriverPrograms::helperOfApplication(path)) return launchHelper(*helper, error);
     std::string program = executableOf(path);
     if (program.empty()) {
         if (error) *error = "no application at " + path;

@@ -2,7 +2,8 @@
 // The workspace of a Linux session: the user's running programs (from /proc), ending them with
 // SIGTERM or SIGKILL (the user's own only), launching a program or an application bundle's
 // executable, and opening URLs and files with the desktop's opener (xdg-open), each as a process
-// of its own with its arguments passed as they are: no shell ever sees them. Thread-safe.
+// of its own with its arguments passed as they are: no shell ever sees them. The tablet driver's
+// processes and applications are the user's helper programs (TabletDriverPrograms). Thread-safe.
 #include "platform/appkit/NSWorkspace.h"
 
 class LinuxWorkspace : public WorkspaceBackend {

@@ -39,7 +39,18 @@ IOReturn MachineBackends::open(const IOServiceRecord& service, uint32_t) {
     return kIOReturnSuccess;
 }
 
-IOReturn MachineBackends::post(const PostedHIDEvent&) { return machine_.hid().postStatus(); }
+IOReturn MachineBackends::post(const PostedHIDEvent& event) {
+    IOReturn status = machine_.hid().postStatus();
+    if (status != kIOReturnSuccess || !event.isAuxControlButton() || !event.auxKeyDown()) return status;
+    // The brightness keys work the built-in display as the system does: a sixteenth per press.
+    uint8_t keyType = event.auxKeyType();
+    if (keyType == NX_KEYTYPE_BRIGHTNESS_UP || keyType == NX_KEYTYPE_BRIGHTNESS_DOWN) {
+        VirtualDisplays& displays = machine_.displays();
+        displays.stepBrightness(displays.mainDisplayID(), keyType == NX_KEYTYPE_BRIGHTNESS_UP ? kBrightnessStep
+                                                                                              : -kBrightnessStep);
+    }
+    return status;
+}
 
 IOReturn MachineBackends::requestProbe(const IOServiceRecord& service, uint32_t options) {
     if (service.className != kIOFramebufferClassName) return kIOReturnUnsupported;

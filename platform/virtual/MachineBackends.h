@@ -28,6 +28,8 @@ public:
     kern_return_t masterPortStatus() override;
     kern_return_t services(std::vector<IOServiceRecord>& out) override;
     IOReturn open(const IOServiceRecord& service, uint32_t type) override;
+    // Answers the machine's post status; a press of a brightness key that went in moves the main
+    // display's brightness by kBrightnessStep (what the post records is VirtualHID's, as observer).
     IOReturn post(const PostedHIDEvent& event) override;
     IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) override;
     IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) override;
@@ -73,6 +75,8 @@ public:
     bool hotKeyEvent(uint16_t keyCode, uint32_t flags, bool pressed);
 
     static constexpr uint64_t kHIDSystemRegistryID = 0x100000100;
+    // What one press of a brightness key changes.
+    static constexpr double kBrightnessStep = 1.0 / 16;
 
 private:
     VirtualMachine& machine_;

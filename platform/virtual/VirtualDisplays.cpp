@@ -92,13 +92,24 @@ void VirtualDisplays::removeDisplay(CGDirectDisplayID display) {
 }
 
 void VirtualDisplays::setBrightness(CGDirectDisplayID display, float brightness) {
-    bool found = false;
-    auto next = machine_.change([&](MachineState& s) {
+    updateBrightness(display, [&](double) { return double(brightness); }, true);
+}
+
+void VirtualDisplays::stepBrightness(CGDirectDisplayID display, double delta) {
+    updateBrightness(display, [&](double current) { return current + delta; }, false);
+}
+
+void VirtualDisplays::updateBrightness(CGDirectDisplayID display, const std::function<double(double)>& next,
+                                       bool always) {
+    bool record = false;
+    auto changed = machine_.change([&](MachineState& s) {
         DisplayState* d = s.display(display);
-        found = d != nullptr;
-        if (found) d->brightness = std::clamp(double(brightness), 0.0, 1.0);
+        if (!d) return;
+        double brightness = std::clamp(next(d->brightness), 0.0, 1.0);
+        record = always || brightness != d->brightness;
+        d->brightness = brightness;
     });
-    if (next && found) recordDisplay(machine_, *next, display);
+    if (changed && record) recordDisplay(machine_, *changed, display);
 }
 
 void VirtualDisplays::setBrightnessStatus(CGDirectDisplayID display, IOReturn status) {

@@ -8,6 +8,7 @@
 #include "platform/virtual/MachineState.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -34,8 +35,11 @@ public:
     CGDirectDisplayID addDisplay(DisplayState display);
     void removeDisplay(CGDirectDisplayID display);
 
-    // Brightness is a parameter, not a reconfiguration: it changes at once.
+    // Brightness is a parameter, not a reconfiguration: it changes at once, kept within 0...1.
     void setBrightness(CGDirectDisplayID display, float brightness);
+    // Moves the brightness by `delta` from what it is on the machine now (one change, so presses
+    // from several processes add up); a step that changes nothing records nothing.
+    void stepBrightness(CGDirectDisplayID display, double delta);
     // Nonzero: reading this display's brightness fails with the status.
     void setBrightnessStatus(CGDirectDisplayID display, IOReturn status);
 
@@ -52,6 +56,9 @@ public:
     IOReturn probe(CGDirectDisplayID display, uint32_t options);
 
 private:
+    // Sets the display's brightness to `next(current)`, clamped; records it when `always` or it moved.
+    void updateBrightness(CGDirectDisplayID display, const std::function<double(double)>& next, bool always);
+
     VirtualMachine& machine_;
     std::atomic<CGError> listStatus_{kCGErrorSuccess};
     std::atomic<IOReturn> probeStatus_{0};

@@ -1,28 +1,38 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
-// keymap, the XTest injector, windows, displays, the front application and hot keys, and the Linux
-// session's workspace, scripts and disks. Made once, when the program chooses `x11`; it fails to
-// start when there is no X server to connect to or it lacks XKB or XTest.
+// keymap, the key injector (XTest, or a uinput virtual keyboard on a Wayland session: see
+// InjectorChoice.h), windows, displays, the front application and hot keys, and the Linux session's
+// workspace, scripts, disks, status items (StatusNotifierItem) and its screen saver, lock and sleep
+// (SessionWatcher). Made once, when the program chooses `x11`; it fails to start when
+// QUORVA_INJECTOR names no injector or one it cannot have, or there is no X server to connect to
+// or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
 
 #include <memory>
 #include <string>
 
+class KeyInjector;
 class LinuxDisks;
+class LinuxIOKit;
 class LinuxScripts;
 class LinuxWorkspace;
+class ScreenSaverFront;
+class SessionWatcher;
+class UinputCalls;
 class X11Carbon;
 class X11Connection;
 class X11Displays;
 class X11IOKit;
 class X11Keymap;
 class X11WindowServer;
-class XTestInjector;
+class XcbRandR;
 
 class X11Backend final : public Backend {
 public:
     // nullptr with the reason when the desktop cannot be reached.
     static std::unique_ptr<X11Backend> open(std::string* error);
+    // The same, with the uinput device made through those calls.
+    static std::unique_ptr<X11Backend> open(std::string* error, UinputCalls& uinput);
     ~X11Backend() override;
 
     const char* name() const override { return "x11"; }
@@ -37,20 +47,24 @@ public:
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
-    XTestInjector& injector() { return *injector_; }
+    KeyInjector& injector() { return *injector_; }
 
 private:
     X11Backend() = default;
 
     std::unique_ptr<X11Connection> connection_;
     std::unique_ptr<X11Keymap> keymap_;
-    std::unique_ptr<XTestInjector> injector_;
+    std::unique_ptr<KeyInjector> injector_;
     std::unique_ptr<X11WindowServer> windows_;
+    std::unique_ptr<XcbRandR> randr_;
     std::unique_ptr<X11Displays> displays_;
-    std::unique_ptr<X11IOKit> iokit_;
+    std::unique_ptr<X11IOKit> desktopIOKit_;
+    std::unique_ptr<LinuxIOKit> iokit_;
     std::unique_ptr<X11Carbon> carbon_;
     std::unique_ptr<LinuxWorkspace> workspace_;
     std::unique_ptr<LinuxScripts> scripts_;
     std::unique_ptr<LinuxDisks> disks_;
+    std::unique_ptr<ScreenSaverFront> front_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
+    std::unique_ptr<SessionWatcher> session_;
 };

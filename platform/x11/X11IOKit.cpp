@@ -1,7 +1,7 @@
 #include "platform/x11/X11IOKit.h"
 
-#include "platform/coregraphics/DisplayBackend.h"
-#include "platform/x11/XTestInjector.h"
+#include "platform/linux/KeyInjector.h"
+#include "platform/x11/X11Displays.h"
 
 kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
     out.clear();
@@ -13,3 +13,7 @@ kern_return_t X11IOKit::services(std::vector<IOServiceRecord>& out) {
 IOReturn X11IOKit::open(const IOServiceRecord&, uint32_t) { return kIOReturnSuccess; }
 
 IOReturn X11IOKit::post(const PostedHIDEvent& event) { return injector_.post(event); }
+
+IOReturn X11IOKit::requestProbe(const IOServiceRecord& service, uint32_t options) {
+    return displays_.requestProbe(service, options);
+}

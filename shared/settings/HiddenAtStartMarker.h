@@ -10,9 +10,10 @@
 //         quorprefs::touchFileForHiddenAtStart([self = sharedFrom(this)] { self->refreshKeyboardHiddenState(); });
 //     }
 //
-// (untouchFileForHiddenAtStart likewise). Nothing here reports a failure: a failed read means shown
+// (untouchFileForHiddenAtStart likewise). No caller is told of a failure: a failed read means shown
 // at start, a failed write leaves the file as it was.
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorprefs {
@@ -27,11 +28,16 @@ namespace quorprefs {
 std::string hiddenAtStartReadCommandLine();
 std::string hiddenAtStartWriteCommandLine(bool hidden);
 
-// Runs the read line and answers true when its output, trimmed of white space and line ends, is
-// exactly "1"; a missing or unreadable file, a failing shell or opener, or output that is not UTF-8
-// all mean false. Blocks until the command has ended: the agent calls it on a background queue,
-// the pane on its main thread. Never refused, also while a write runs.
+// Runs the read line and answers markerSaysHidden of its output; a missing or unreadable file, a
+// failing shell or opener, output that is not UTF-8, too long or too late all mean false. Blocks
+// until the command has ended, at most the command runner's deadline: the agent calls it on a
+// background queue, the pane on its main thread. Never refused, also while a write runs.
+// The commands' messages are not passed on: a marker that does not exist yet is the normal case,
+// and any other trouble with a read or a write is one line (standard error and the system log)
+// when it starts, not one per command while it lasts.
 bool readHiddenAtStart();
+// True when the output, trimmed of white space and line ends, is exactly "1".
+bool markerSaysHidden(const std::optional<std::string>& output);
 
 // Write hidden ("1") or shown ("0"); main thread, returns at once. While an earlier write of this
 // process is still running the request is dropped. Otherwise taskInProgress is set, and a job on

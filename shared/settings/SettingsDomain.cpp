@@ -47,7 +47,7 @@ void setupDefaults(Deliverable deliverable) {
 float getFloatFromKey(std::string_view key, std::string_view appID, float fallback) {
     auto value = CFPreferencesCopyAppValue(key, appID);
     // Booleans are no numbers here, as they are no CFNumbers.
-    if (!value || !(value->isInteger() || value->isReal())) return fallback;
+    if (!value || !(value->isInteger() || value->isUnsigned() || value->isReal())) return fallback;
     return value->floatValue().value_or(fallback);
 }
 

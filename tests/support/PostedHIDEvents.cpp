@@ -28,6 +28,29 @@ ExpectedPost nullEvent(IOOptionBits flags) {
     return {.type = NX_NULLEVENT, .flags = flags, .options = kIOHIDSetGlobalEventFlags, .atOrigin = true};
 }
 
+PostedHIDEvent asPosted(const ExpectedPost& post) {
+    PostedHIDEvent event;
+    event.type = post.type;
+    event.dataVersion = kNXEventDataVersion;
+    event.flags = post.flags;
+    event.options = post.options;
+    if (post.type == NX_SYSDEFINED) {
+        event.data.compound.subType = post.subType;
+        event.data.compound.misc.L[0] = int32_t(post.data1);
+        event.data.compound.misc.L[1] = int32_t(post.data2);
+    } else {
+        event.data.key.keyCode = post.keyCode;
+        event.data.key.repeat = post.repeat;
+    }
+    return event;
+}
+
+std::vector<PostedHIDEvent> asPosted(const std::vector<ExpectedPost>& posts) {
+    std::vector<PostedHIDEvent> events;
+    for (const ExpectedPost& post : posts) events.push_back(asPosted(post));
+    return events;
+}
+
 namespace {
 
 std::string line(UInt32 type, const NXEventData& data, UInt32 version, IOOptionBits flags, IOOptionBits options,

@@ -27,6 +27,9 @@ ExpectedPost auxKey(uint8_t keyType, bool down);
 // The eject-key event that precedes eject's auxiliary down.
 ExpectedPost ejectKey();
 ExpectedPost nullEvent(IOOptionBits flags = 0);
+// The post as a backend receives it (version 2, at the origin): for tests that post to a backend.
+PostedHIDEvent asPosted(const ExpectedPost& post);
+std::vector<PostedHIDEvent> asPosted(const std::vector<ExpectedPost>& posts);
 
 // `mouse`: where the non-null posts are expected.
 std::vector<std::string> describe(const std::vector<ExpectedPost>& posts, IOGPoint mouse);

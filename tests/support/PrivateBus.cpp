@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-PrivateBus::PrivateBus() : address_("unix:path=" + dir_.file("bus")) {
+PrivateBus::PrivateBus(Kind kind) : kind_(kind), address_("unix:path=" + dir_.file("bus")) {
     start();
-    env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address_);
+    env_ = std::make_unique<ScopedEnv>(kind_ == System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS",
+                                       address_);
 }
 
 PrivateBus::~PrivateBus() {
@@ -14,8 +15,11 @@ PrivateBus::~PrivateBus() {
 void PrivateBus::start() {
     if (daemon_) return;
     // The daemon prints its address once it listens; until then a client would find no socket.
+    std::string configuration = kind_ == System
+                                    ? "--config-file=" + std::string(QUORVA_SOURCE_DIR) + "/tests/support/system-bus.conf"
+                                    : "--session";
     daemon_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address_,
+        std::vector<std::string>{"dbus-daemon", configuration, "--nofork", "--address=" + address_,
                                  "--print-address=1"},
         ChildProcess::Options{.stdoutFile = std::nullopt, .discardStderr = true});
     if (!daemon_->readLine(10)) {

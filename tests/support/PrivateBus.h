@@ -1,8 +1,9 @@
 #pragma once
-// A private session bus for one test. The constructor starts
+// A private session bus for one test (or a system bus, below). The constructor starts
 // `dbus-daemon --session --nofork --print-address=1` listening on a socket in a temporary folder and
-// points DBUS_SESSION_BUS_ADDRESS at it until the destructor, which kills the daemon and restores
-// the old value. Create it before anything in the test process touches
+// points DBUS_SESSION_BUS_ADDRESS (DBUS_SYSTEM_BUS_ADDRESS) at it until the destructor, which kills
+// the daemon and restores the old value. The stand-in system bus has the session bus's open policy,
+// so a test's fake of a system service may own its name. Create it before anything in the test process touches
 // NSDistributedNotificationCenter, so the centre connects to this bus; programs started by the test
 // afterwards (ChildProcess, runProgram) inherit the address.
 //
@@ -11,6 +12,10 @@
 //
 // stop() kills the daemon to simulate the bus going away; start() brings one back at the same
 // address, as a restarted session bus would be.
+//
+// PrivateBus(PrivateBus::System) is a private system bus instead: `dbus-daemon --config-file` with
+// the tests' own configuration (system-bus.conf: any client may own any name, so a test's fake of
+// a system service such as logind can stand where the service would), and DBUS_SYSTEM_BUS_ADDRESS.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -19,7 +24,9 @@
 
 class PrivateBus {
 public:
-    PrivateBus();  // throws std::runtime_error when no daemon answers
+    enum Kind { Session, System };
+
+    explicit PrivateBus(Kind kind = Session);  // throws std::runtime_error when no daemon answers
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -29,8 +36,10 @@ public:
     bool isRunning() const { return daemon_ != nullptr; }
     void stop();
     void start();
+    pid_t daemonPid() const { return daemon_ ? daemon_->pid() : 0; }
 
 private:
+    Kind kind_;
     TempDir dir_;
     std::string address_;
     std::unique_ptr<ScopedEnv> env_;

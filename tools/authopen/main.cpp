@@ -1,5 +1,5 @@
 // Stand-in for the platform's authorising file opener, with just the two forms the system runs:
-//     authopen PATH          writes the file to standard output
+//     authopen PATH          writes the file (a regular file only) to standard output
 //     authopen -c -w PATH    writes standard input into the file, creating it
 // A write replaces the file atomically (a temporary file in the same folder, then a rename), so a
 // reader sees the old or the new content, never part of one. Authorisation is the caller's own
@@ -46,9 +46,17 @@ bool copyAll(int from, int to) {
     }
 }
 
+// Only a regular file is read, and opening never waits: a FIFO or device in the file's place (one
+// that never ends, or never opens) is refused at once.
 int printFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failure("cannot open", path);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        std::fprintf(stderr, "authopen: cannot open %s: not a regular file\n", path.c_str());
+        return 1;
+    }
     bool copied = copyAll(fd, STDOUT_FILENO);
     int savedErrno = errno;
     close(fd);

@@ -1,10 +1,12 @@
 // The commands that reach into a process's interface through its control socket, as a user's
-// pointer would: tap, press, release, click, set-value and read; and screenshot, of one window or
-// of the whole desktop with every process's windows.
+// pointer would: tap, press, release, click, set-value, read and menu (a status menu opened or
+// closed); and screenshot, of one window or of the whole desktop with every process's windows
+// under the menu bar with their status items.
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/DesktopPicture.h"
+#include "platform/virtual/desktop/VirtualStatusBar.h"
 #include "tools/quorva-vm/CommandTable.h"
 
 #include <algorithm>
@@ -105,12 +107,22 @@ std::optional<DrawnWindow> drawnWindow(const std::string& process, const json& e
     }
 }
 
-// The windows the processes drew: those of one process (its errors are the user's), or of every
-// process of the machine (one that cannot answer shows none, as in the status).
-std::vector<DrawnWindow> drawnWindows(Tool& tool, const std::optional<std::string>& process, const json& request) {
+// What the processes drew for a screenshot: their windows and their status items.
+struct Drawn {
+    std::vector<DrawnWindow> windows;
+    std::vector<StatusItemSnapshot> statusItems;  // in the order of the processes
+};
+
+// What the processes drew: one process (its errors are the user's), or every process of the
+// machine (one that cannot answer shows nothing, as in the status). Entries of the wrong shape are
+// left out.
+Drawn drawn(Tool& tool, const std::optional<std::string>& process, const json& request) {
     std::vector<ProcessState> processes = tool.servingProcesses(process);
     if (process && processes.empty()) throw ToolError("no such process: " + *process);
-    std::vector<DrawnWindow> out;
+    Drawn out;
+    auto listed = [](const json& answer, const char* name) {
+        return answer.contains(name) && answer[name].is_array() ? answer[name] : json::array();
+    };
     for (const auto& p : processes) {
         json answer;
         try {
@@ -119,9 +131,10 @@ std::vector<DrawnWindow> drawnWindows(Tool& tool, const std::optional<std::strin
             if (process) throw;
             continue;
         }
-        const json& windows = answer.contains("windows") && answer["windows"].is_array() ? answer["windows"] : json::array();
-        for (const auto& entry : windows)
-            if (auto w = drawnWindow(p.name, entry)) out.push_back(std::move(*w));
+        for (const auto& entry : listed(answer, "windows"))
+            if (auto w = drawnWindow(p.name, entry)) out.windows.push_back(std::move(*w));
+        for (const auto& entry : listed(answer, "statusItems"))
+            if (auto item = VirtualStatusBar::fromPicture(entry)) out.statusItems.push_back(std::move(*item));
     }
     return out;
 }
@@ -166,23 +179,41 @@ int screenshot(Tool& tool, std::vector<std::string> args) {
     if (title) {
         json titled = request;
         titled["title"] = *title;
-        writeWindow(windowTitled(drawnWindows(tool, process, titled), *title, process), out);
+        writeWindow(windowTitled(drawn(tool, process, titled).windows, *title, process), out);
     } else if (process) {
         // The process's front window: the visible windows come back to front.
-        auto shown = drawnWindows(tool, process, request);
+        auto shown = drawn(tool, process, request).windows;
         if (shown.empty()) throw ToolError(*process + " shows no window");
         writeWindow(shown.back(), out);
     } else {
         MachineState state = tool.state();
         const DisplayState* main = state.mainDisplay();
         NSSize screen = main ? NSMakeSize(main->rotatedWidth(), main->rotatedHeight()) : NSSize{};
+        Drawn desktop = drawn(tool, std::nullopt, request);
         std::vector<DesktopWindow> windows;
-        for (auto& w : drawnWindows(tool, std::nullopt, request)) {
+        for (auto& w : desktop.windows) {
             w.window.picture = NSImage::imageWithData(w.png);
             windows.push_back(std::move(w.window));
         }
-        if (!DesktopPicture::draw(screen, std::move(windows), scale)->writePNG(out)) throw ToolError("cannot write " + out);
+        const ProcessState* front = state.process(state.frontPid);
+        MenuBarContents menuBar{front ? front->name : "", std::move(desktop.statusItems)};
+        if (!DesktopPicture::draw(screen, std::move(windows), std::move(menuBar), scale)->writePNG(out))
+            throw ToolError("cannot write " + out);
     }
+    return 0;
+}
+
+// Opens or closes the status menu of a process as a user's click on its item would.
+int menu(Tool& tool, std::vector<std::string> args) {
+    std::string process = takeProcess(args);
+    auto submenu = takeOption(args, "--submenu");
+    if (args.empty()) throw UsageError("open or close?");
+    if (args.size() > 1) throw UsageError("too many arguments");
+    if (args[0] != "open" && args[0] != "close") throw UsageError("open or close, not " + args[0]);
+    if (submenu && args[0] == "close") throw UsageError("--submenu opens a submenu; close closes them all");
+    json request{{"command", "menu"}, {"open", args[0] == "open"}};
+    if (submenu) request["submenu"] = *submenu;
+    tool.ask(process, request);
     return 0;
 }
 
@@ -203,4 +234,5 @@ void addInterfaceCommands(CommandTable& table) {
     table.add("set-value", {"(TAG | --title TEXT | --outlet NAME) VALUE [--process NAME]", setValue});
     table.add("read", {"(--tag N | --title TEXT | --outlet NAME) [--process NAME]", readControl});
     table.add("screenshot", {"OUT.png [--process NAME] [--window TITLE] [--scale 1|2]", screenshot});
+    table.add("menu", {"open|close [--submenu TITLE] [--process NAME]", menu});
 }

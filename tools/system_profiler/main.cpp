@@ -93,5 +93,6 @@ int main(int argc, char** argv) {
     }
     if (const char* fixture = std::getenv("QUORVA_SYSTEM_PROFILER_FIXTURE"); fixture && *fixture)
         return printFixture(fixture);
-    return writeAll(PropertyList::serialize(machineReport())) ? 0 : 1;
+    auto report = PropertyList::serialize(machineReport());
+    return report && writeAll(*report) ? 0 : 1;
 }

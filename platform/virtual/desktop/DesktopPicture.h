@@ -1,8 +1,12 @@
 #pragma once
 // The desktop as one picture: a background the size of the main screen (at least 200 x 100) with
-// every visible window drawn over it at its frame and alpha, back to front. The windows may come
-// from several processes; each process draws its own windows' pictures.
+// every visible window drawn over it at its frame and alpha, back to front, and the menu bar along
+// the top with its open menus at their levels: the bar above normal and floating windows, the menus
+// above the bar's level, and windows of the pop-up level and above (the keyboard panel, the screen
+// saver) over both. The windows and status items may come from several processes; each process
+// draws its own windows' pictures.
 #include "platform/appkit/WindowServer.h"
+#include "platform/virtual/desktop/MenuBarPicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,5 +34,5 @@ public:
     // Windows that are not visible, or have no picture, are left out. Screen coordinates have their
     // origin at the bottom left, as the picture's do; `scale` is the picture's pixels per point.
     static std::shared_ptr<ImageGraphicsContext> draw(NSSize screen, std::vector<DesktopWindow> windows,
-                                                      double scale = 1);
+                                                      MenuBarContents menuBar = {}, double scale = 1);
 };

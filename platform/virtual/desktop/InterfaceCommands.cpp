@@ -3,8 +3,9 @@
 #include "platform/appkit/UIAutomation.h"
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/virtual/desktop/VirtualStatusBar.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include <optional>
@@ -63,7 +64,9 @@ json screenshot(const json& request) {
         entry["png"] = base64Encode(image->pngData());
         list.push_back(std::move(entry));
     }
-    return {{"windows", list}};
+    json items = json::array();
+    for (const auto& item : VirtualStatusBar::shared().items()) items.push_back(VirtualStatusBar::picture(item, scale));
+    return {{"windows", list}, {"statusItems", items}};
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 //   {"command": "release"[, CONTROL]}          it comes up over the pressed control
 //   {"command": "set-value", CONTROL, "value": N}   a slider's drag that ends at the value
 //   {"command": "read", CONTROL}               {"reading": {...}} what the control shows
-//   {"command": "screenshot"[, "title": TEXT]} {"windows": [... with "order" and "png" (base64)]}:
-//                                              the visible windows, or every window with the title
+//   {"command": "screenshot"[, "title": TEXT][, "scale": N]}
+//                                              {"windows": [... with "order" and "png" (base64)],
+//                                              "statusItems": [... with their images]}: the visible
+//                                              windows, or every window with the title, and the
+//                                              status items (VirtualStatusBar::picture)
 // A control that cannot be found or acted on is an error for the user; a request of the wrong
 // shape is refused as malformed.
 void registerInterfaceCommands();

@@ -5,6 +5,7 @@
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "platform/virtual/desktop/InterfaceCommands.h"
+#include "platform/virtual/desktop/VirtualStatusBar.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -110,5 +111,6 @@ std::shared_ptr<ImageGraphicsContext> VirtualWindowServer::drawDesktop() const {
         if (auto image = WindowDrawing::image(window.window.windowNumber)) window.picture = image->makeImage();
         shown.push_back(std::move(window));
     }
-    return DesktopPicture::draw(mainScreenFrame().size, std::move(shown));
+    MenuBarContents menuBar{machine_.desktop().frontApplication(), VirtualStatusBar::shared().items()};
+    return DesktopPicture::draw(mainScreenFrame().size, std::move(shown), std::move(menuBar));
 }

@@ -36,7 +36,8 @@ public:
     // The windows of this process that the desktop knows (shown or not; closed ones are gone),
     // back to front. Without pictures.
     std::vector<DesktopWindow> windows() const;
-    // The desktop with this process's visible windows, each drawn by its view tree.
+    // The desktop with this process's visible windows, each drawn by its view tree, under the menu
+    // bar with this process's status items.
     std::shared_ptr<ImageGraphicsContext> drawDesktop() const;
     // A window as `window` events and the machine's status show it: number, title, frame
     // [x, y, w, h], alpha, level, visible, key.

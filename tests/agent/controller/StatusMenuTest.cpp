@@ -4,6 +4,7 @@
 #include "agent/keyboard/QV_KeyboardViewController.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSMenuItem.h"
+#include "platform/appkit/NSScreen.h"
 #include "platform/coregraphics/CGDisplay.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -208,4 +209,26 @@ TEST_F(StatusMenu, ThePaneOpensOnTheItemsTabAfterTheScript) {
     for (const auto& record : scripts) EXPECT_EQ(record.source, script);
     EXPECT_EQ(vm.workspace().paneRequests(), std::vector<std::string>(3, "com.quorva.Quorva-System"));
     NSDistributedNotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+TEST_F(StatusMenu, AfterARotationTheWholePanelLiesInsideTheDisplay) {
+    launchAndShow();
+    useShippedKeyboard();
+    ASSERT_TRUE(panel->isVisible());
+    for (const char* title : {"90°", "270°", "0°"}) {
+        SCOPED_TRACE(title);
+        choose(title);
+        ASSERT_TRUE(platform::waitForGlobalQueueIdle());
+        Clock::shared().advance(0);
+        NSRect screen = NSScreen::mainScreen()->visibleFrame();
+        NSRect frame = panel->frame();
+        EXPECT_GE(frame.origin.x, screen.origin.x);
+        EXPECT_GE(frame.origin.y, screen.origin.y);
+        EXPECT_LE(NSMaxX(frame), NSMaxX(screen));
+        EXPECT_LE(NSMaxY(frame), NSMaxY(screen));
+        NSSize ratio = panel->aspectRatio();
+        if (ratio.width > 0) {
+            EXPECT_NEAR(frame.size.height / frame.size.width, ratio.height / ratio.width, 0.01);
+        }
+    }
 }

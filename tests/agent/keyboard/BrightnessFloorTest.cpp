@@ -126,6 +126,37 @@ TEST_F(BrightnessFloor, TheSettingIsReadAfreshAtEveryPress) {
     EXPECT_EQ(takePosts(), expected({auxKey(NX_KEYTYPE_BRIGHTNESS_DOWN, true), auxKey(NX_KEYTYPE_BRIGHTNESS_DOWN, false)}));
 }
 
+// The machine's display follows the keys (a sixteenth per press), so the floor shows on the display:
+// with it on, the last press allowed starts at or above 1/8 and the brightness stays above zero.
+TEST_F(BrightnessFloor, PressesDarkenTheDisplayUntilTheFloorStopsThem) {
+    struct Case {
+        const char* name;
+        int override;
+        float from;
+        std::vector<double> after;  // the display's brightness after each press
+    };
+    const Case cases[] = {
+        {"floor on", 1, 0.25f, {0.1875, 0.125, 0.0625, 0.0625, 0.0625}},
+        {"floor on, between steps", 1, 0.2f, {0.1375, 0.075, 0.075}},
+        {"floor off", 0, 0.25f, {0.1875, 0.125, 0.0625, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeOverride(Value(c.override));
+        setBrightness(c.from);
+        for (size_t press = 0; press < c.after.size(); ++press) {
+            tap(1);
+            EXPECT_NEAR(vm.state().display(display)->brightness, c.after[press], 1e-6) << "press " << press + 1;
+        }
+    }
+    // Brightness up has no floor and stops at full brightness.
+    setBrightness(0.9f);
+    for (double after : {0.9625, 1.0, 1.0}) {
+        tap(2);
+        EXPECT_NEAR(vm.state().display(display)->brightness, after, 1e-6);
+    }
+}
+
 // The first active display that reports a brightness answers; the others' failures are reported.
 TEST_F(BrightnessFloor, CurrentBrightnessAsksTheDisplaysInListOrder) {
     DisplayState second;

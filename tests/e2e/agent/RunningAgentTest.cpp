@@ -1,11 +1,13 @@
 // The built agent on a shared virtual machine and a private bus, driven and read only from outside
 // with quorva-vm: the hot key, taps of the keyboard (what they type in a text application in front),
-// the rotation items of the status menu and the screen saver; and the status item images in the bundle.
+// the status menu (opened and shown on the desktop), the rotation items, the brightness keys and
+// their floor, and the screen saver; and the status item images in the bundle.
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
+#include "tests/support/PNGPixels.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
@@ -45,10 +47,17 @@ protected:
             if (window.value("process", "") == "Clavora") return window;
         return json::object();
     }
-    double mainRotation() {
+    json mainDisplay() {
         for (const auto& display : status().value("displays", json::array()))
-            if (display.value("main", false)) return display.value("rotation", -1.0);
-        return -1;
+            if (display.value("main", false)) return display;
+        return json::object();
+    }
+    double mainRotation() { return mainDisplay().value("rotation", -1.0); }
+    // The agent's status item as the desktop lists it.
+    json statusItem() {
+        for (const auto& item : status().value("statusItems", json::array()))
+            if (item.value("process", "") == "Clavora") return item;
+        return json::object();
     }
     // (type, keyCode, flags) of the agent's HID posts.
     std::vector<std::tuple<int, int, int>> posts() {
@@ -120,11 +129,7 @@ TEST_F(RunningAgent, ATapPostsWhereItLandedOnTheKey) {
 }
 
 TEST_F(RunningAgent, TheStatusMenuShowsFromOutsideWithItsChecksAndFollowsTheLayout) {
-    auto menu = [&] {
-        for (const auto& item : status().value("statusItems", json::array()))
-            if (item.value("process", "") == "Clavora") return item.value("menu", json::array());
-        return json::array();
-    };
+    auto menu = [&] { return statusItem().value("menu", json::array()); };
     auto entry = [](const json& entries, const std::string& title) {
         for (const auto& e : entries)
             if (e.value("title", "") == title) return e;
@@ -142,6 +147,48 @@ TEST_F(RunningAgent, TheStatusMenuShowsFromOutsideWithItsChecksAndFollowsTheLayo
     run({"click", "--title", "Function keys"});
     EXPECT_TRUE(eventually([&] { return entry(menu(), "Function keys").value("state", -1) == 1; }));
     EXPECT_EQ(entry(menu(), "Standard keyboard").value("state", -1), 0);
+}
+
+TEST_F(RunningAgent, TheStatusMenuOpensFromOutsideAndTheDesktopShowsItBelowItsItem) {
+    auto rotationsOpen = [&] {
+        for (const auto& entry : statusItem().value("menu", json::array()))
+            if (entry.value("title", "") == "Rotate screen") return entry.value("submenuOpen", false);
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return statusItem().contains("menu"); }));
+    const std::string closed = dir.file("closed.png"), open = dir.file("open.png");
+    run({"screenshot", closed});
+    run({"menu", "open", "--submenu", "Rotate screen"});
+    ASSERT_TRUE(eventually([&] { return statusItem().value("menuOpen", false) && rotationsOpen(); }));
+    run({"screenshot", open});
+    auto before = pixelsOfPNG(closed), after = pixelsOfPNG(open);
+    ASSERT_TRUE(before && after);
+    // Below the item at the top right the dark desk gave way to the light menu, and to the left of
+    // the menu (the screen ends on its right) to the rotation submenu.
+    for (NSPoint p : {NSPoint{1240, 700}, NSPoint{980, 640}}) {
+        EXPECT_LT(before->pixelAtPoint(p).red, 150) << p.x << ", " << p.y;
+        EXPECT_GT(after->pixelAtPoint(p).red, 200) << p.x << ", " << p.y;
+    }
+    run({"menu", "close"});
+    EXPECT_TRUE(eventually([&] { return !statusItem().value("menuOpen", true) && !rotationsOpen(); }));
+
+    ProgramResult wrong = vm({"menu", "open", "--submenu", "Nowhere"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("no entry of the menu is titled \"Nowhere\""), std::string::npos) << wrong.err;
+    EXPECT_FALSE(statusItem().value("menuOpen", true));
+}
+
+// The machine's display follows the brightness keys, so the floor shows from outside.
+TEST_F(RunningAgent, BrightnessDownTapsDimTheDisplayUntilTheFloorStopsThem) {
+    ASSERT_EQ(runProgram({programPath("quorva-defaults"), "write", "com.quorva.quorprefs", "MinBrightnessOverride",
+                          "-int", "1"}).status, 0);
+    run({"brightness", "0.25"});
+    for (double after : {0.1875, 0.125, 0.0625, 0.0625}) {
+        run({"tap", "1"});  // answered once the agent has posted
+        EXPECT_EQ(mainDisplay().value("brightness", -1.0), after);
+    }
+    run({"tap", "2"});
+    EXPECT_EQ(mainDisplay().value("brightness", -1.0), 0.125);
 }
 
 TEST_F(RunningAgent, TheFrontApplicationShowsWhatTheKeysTyped) {

@@ -1,5 +1,6 @@
 // The programs choose their backend before anything else: a name that no backend answers to is one
-// line on standard error naming it and the backends built, and exit status 2.
+// line on standard error naming it and the backends built, and exit status 2; so is an injector
+// of the live backend that QUORVA_INJECTOR names and none answers to.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -25,6 +26,17 @@ TEST(BackendChoice, AnUnknownBackendStopsEveryProgramAtOnce) {
         EXPECT_NE(result.err.find("virtual"), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+TEST(BackendChoice, AnUnknownInjectorStopsTheAgentOnTheLiveBackendAtOnce) {
+    TempDir home;
+    ScopedEnv config("XDG_CONFIG_HOME", home.file("config"));
+    ScopedEnv backend("QUORVA_BACKEND", "x11");
+    ScopedEnv injector("QUORVA_INJECTOR", "nonsense");
+    ProgramResult result = runProgram({kAgent, "--nodelay"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("unknown injector \"nonsense\""), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 }  // namespace

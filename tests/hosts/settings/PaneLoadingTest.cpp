@@ -58,7 +58,7 @@ protected:
                                {"CFBundleExecutable", name},
                                {"NSMainNibFile", "Main"},
                                {"NSPrincipalClass", principalClass}};
-        writeFile(path + "/Contents/Info.plist", PropertyList::serialize(Value(info)));
+        writeFile(path + "/Contents/Info.plist", PropertyList::serialize(Value(info)).value());
         if (!code.empty()) fs::create_symlink(code, path + "/Contents/MacOS/" + name);
         if (!nib.empty()) writeFile(path + "/Contents/Resources/Main.json", nib);
         return "com.quorva.test." + name;

@@ -24,7 +24,7 @@ std::string reportSaying(const char* trim) {
     Value::Dictionary disk{{"_name", Value("QUORVA SSD")}};
     if (trim) disk["spsata_trim_support"] = Value(trim);
     Value::Dictionary controller{{"_items", Value(Value::Array{disk})}};
-    return PropertyList::serialize(Value::Array{Value::Dictionary{{"_items", Value(Value::Array{controller})}}});
+    return PropertyList::serialize(Value::Array{Value::Dictionary{{"_items", Value(Value::Array{controller})}}}).value();
 }
 
 class SystemTab : public PaneHost {
@@ -51,7 +51,7 @@ protected:
         fs::create_directories(root + "/System/Library/CoreServices");
         Value::Dictionary info{{"ProductName", Value("Quorva")}};
         if (version) info["ProductVersion"] = Value(version);
-        writeFile(root + "/System/Library/CoreServices/SystemVersion.plist", PropertyList::serialize(info));
+        writeFile(root + "/System/Library/CoreServices/SystemVersion.plist", PropertyList::serialize(info).value());
     }
     int probesStarted() const {
         if (!fs::exists(calls)) return 0;

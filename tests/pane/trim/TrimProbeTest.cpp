@@ -28,7 +28,7 @@ Value controller(Array disks) { return Dict{{"_name", Value("controller")}, {"_i
 Value section(Array controllers) {
     return Dict{{"_dataType", Value("SPSerialATADataType")}, {"_items", Value(std::move(controllers))}};
 }
-std::string xml(const Value& report) { return PropertyList::serialize(report); }
+std::string xml(const Value& report) { return PropertyList::serialize(report).value(); }
 std::string reportWith(Value trim) { return xml(Array{section({controller({disk(std::move(trim))})})}); }
 
 // A report of `sections` storage sections with ten disks each, the very last saying "Yes".
@@ -100,7 +100,7 @@ TEST_F(TrimProbe, EachReportEndsWithItsStateAndOneCompletion) {
         {"empty array", xml(Array{}), 0},
         {"not an array", xml(Dict{{"_items", Array{controller({disk("Yes")})}}}), 0},
         {"truncated", yes.substr(0, yes.size() - 40), 0},
-        {"binary", PropertyList::serialize(PropertyList::parse(yes).value(), PropertyList::Format::Binary), 0},
+        {"binary", PropertyList::serialize(PropertyList::parse(yes).value(), PropertyList::Format::Binary).value(), 0},
         {"not UTF-8", invalidUtf8, 0},
         {"not a property list", "Hardware:\n  TRIM Support: Yes\n", 0},
         {"no output", "", 0},

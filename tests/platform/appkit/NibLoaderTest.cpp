@@ -10,6 +10,7 @@
 #include "platform/appkit/NSTabView.h"
 #include "platform/appkit/NSTextField.h"
 #include "platform/appkit/NSViewController.h"
+#include "platform/appkit/NibReader.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NibLoader.h"
 #include "platform/foundation/NSBundle.h"
@@ -179,8 +180,17 @@ std::string padWith(const std::string& key) {
 
 const std::string kGoodKey = R"({"class": "LoggingButton", "id": "one", "target": "fileOwner", "action": "keyPressed:"})";
 
+// Views inside views, `depth` levels: {"class": "NSView", "subviews": [{"class": "NSView", ...}]}.
+std::string nestedViews(int depth) {
+    std::string json = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) json += R"({"class": "NSView", "subviews": [)";
+    for (int i = 0; i < depth; ++i) json += "]}";
+    return json + "]}";
+}
+
 TEST_F(NibLoading, AnyErrorFailsTheWholeLoadNamingFileObjectAndProblem) {
     const BrokenCase cases[] = {
+        {"nested 5000 levels deep", nestedViews(5000), {"Keypad.json: ", "object #65: nested more than 64 levels deep"}},
         {"unknown selector",
          padWith(R"({"class": "LoggingButton", "id": "one", "target": "fileOwner", "action": "keyPresed:"})"),
          {"Keypad.json: ", "object \"one\" (LoggingButton)", "unknown selector \"keyPresed:\"", "KeypadController"}},
@@ -214,6 +224,11 @@ TEST_F(NibLoading, AnyErrorFailsTheWholeLoadNamingFileObjectAndProblem) {
         EXPECT_FALSE(owner->isViewLoaded());
         EXPECT_TRUE(awakeLog().empty());
     }
+}
+
+TEST_F(NibLoading, NestingUpToTheLimitLoads) {
+    std::string error;
+    EXPECT_TRUE(load(nestedViews(NibReader::kMaxNesting), &error)) << error;
 }
 
 TEST_F(NibLoading, AViewControllerLoadsItsViewFromItsBundleOnFirstUse) {

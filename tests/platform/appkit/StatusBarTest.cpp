@@ -98,9 +98,12 @@ TEST_F(StatusBar, TheDesktopsReportsOpenMenusAndRunActions) {
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"Main", "Rotate"}));
     turn();
     EXPECT_TRUE(presenter.changes.back().menuOpen);
+    EXPECT_TRUE(presenter.changes.back().menu[2].submenuOpen) << "the desktop shows the open submenu beside its entry";
+    bar().menuDidClose(item->identifier(), presenter.changes[0].menu[2].identifier);
     bar().menuDidClose(item->identifier());
     turn();
     EXPECT_FALSE(presenter.changes.back().menuOpen);
+    EXPECT_FALSE(presenter.changes.back().menu[2].submenuOpen);
 
     EXPECT_TRUE(bar().chooseMenuEntry(item->identifier(), ninety->identifier()));
     ASSERT_EQ(counter->count(), 1u);

@@ -94,6 +94,19 @@ TEST_F(Automation, TagsFindShownControlsAndMatrixCells) {
     EXPECT_FALSE(UIAutomation::findByTag(5).ok());
 }
 
+TEST_F(Automation, AControlOfAHiddenWindowIsReportedAsHiddenNotMissing) {
+    found(UIAutomation::findByTag(5)).view->window()->orderOut(nullptr);
+    const std::pair<UILookup, const char*> lookups[] = {
+        {UIAutomation::findByTag(5), "the window is hidden: \"Settings\" holds tag 5"},
+        {UIAutomation::findByTag(180), "the window is hidden: \"Settings\" holds tag 180"},  // a matrix cell
+        {UIAutomation::findByTitle("0"), "the window is hidden: \"Settings\" holds the title \"0\""},
+        {UIAutomation::findByTag(77), "nothing matches tag 77"},
+    };
+    for (const auto& [lookup, error] : lookups) EXPECT_EQ(lookup.error, error);
+    // A menu item of that title is still found: menus do not hang on the window.
+    EXPECT_TRUE(UIAutomation::findByTitle("90").ok());
+}
+
 TEST_F(Automation, TitlesSearchWindowsAndEveryMenuAndMustBeUnambiguous) {
     UILookup reset = UIAutomation::findByTitle("Reset");  // a button and a menu item
     EXPECT_FALSE(reset.ok());

@@ -166,6 +166,38 @@ TEST_F(Windows, ScreenAndPointerComeFromTheInstalledServer) {
     EXPECT_EQ(NSScreen::mainScreen()->frame(), NSMakeRect(0, 0, 1280, 800));
 }
 
+// On the virtual machine's 1280 x 800 display, rotated to 800 x 1280 and back.
+TEST(WindowsOnTheScreen, AfterAScreenChangeEveryWindowLiesInsideTheMainScreen) {
+    struct Case {
+        const char* what;
+        NSRect before;
+        NSRect afterRotation;
+    };
+    const Case cases[] = {
+        {"wider than the rotated screen: shrunk with its aspect ratio", NSMakeRect(140, 100, 1000, 390),
+         NSMakeRect(0, 100, 800, 312)},
+        {"off to the right: moved in", NSMakeRect(700, 40, 300, 200), NSMakeRect(500, 40, 300, 200)},
+        {"taller and below: shrunk and moved up", NSMakeRect(10, -50, 400, 1600), NSMakeRect(10, 0, 320, 1280)},
+        {"inside: left alone", NSMakeRect(20, 30, 300, 200), NSMakeRect(20, 30, 300, 200)},
+    };
+    std::vector<std::shared_ptr<NSWindow>> windows;
+    for (const Case& c : cases) {
+        windows.push_back(std::make_shared<NSWindow>(c.before, NSBorderlessWindowMask, NSBackingStoreBuffered, false));
+        if (windows.size() % 2) windows.back()->orderFront(nullptr);  // shown or not, each one fits
+    }
+    VirtualDisplays& displays = VirtualMachine::shared().displays();
+    displays.setRotation(displays.mainDisplayID(), 90);
+    Clock::shared().advance(0);
+    ASSERT_EQ(NSScreen::mainScreen()->visibleFrame(), NSMakeRect(0, 0, 800, 1280));
+    for (size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(windows[i]->frame(), cases[i].afterRotation) << cases[i].what;
+
+    // Back to landscape: only the tall one must shrink again.
+    displays.setRotation(displays.mainDisplayID(), 0);
+    Clock::shared().advance(0);
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(windows[i]->frame(), i == 2 ? NSMakeRect(10, 0, 200, 800) : cases[i].afterRotation) << cases[i].what;
+}
+
 TEST_F(Windows, AllWindowsListsTheLiveOnes) {
     size_t before = NSApplication::sharedApplication()->windows().size();
     auto first = makePanel();

@@ -1,7 +1,5 @@
-#include "platform/corefoundation/CFPreferences.h"
 #include "platform/foundation/PropertyList.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TempDir.h"
+#include "tests/platform/corefoundation/PreferencesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +9,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr CFStringRef kDomain = "com.quorva.preftest";
-
-// Every test gets its own settings folder; the built quorva-defaults stands for another process.
-class Preferences : public testing::Test {
-protected:
-    TempDir home;
-    ScopedEnv config{"XDG_CONFIG_HOME", home.path()};
-    std::string folder = home.path() + "/quorva/preferences";
-    std::string file = folder + "/" + std::string(kDomain) + ".plist";
-
-    static ProgramResult defaults(std::vector<std::string> args) {
-        args.insert(args.begin(), programPath("quorva-defaults"));
-        return runProgram(args);
-    }
-    void set(const std::string& key, std::optional<Value> value) {
-        CFPreferencesSetAppValue(key, std::move(value), kDomain);
-    }
-    std::optional<Value> get(const std::string& key) { return CFPreferencesCopyAppValue(key, kDomain); }
-};
 
 TEST_F(Preferences, IntegerAndBooleanReadersConvertAsCoreFoundationDoes) {
     struct Case {
@@ -183,7 +161,7 @@ TEST_F(Preferences, AFileRewrittenWithinOneTimestampTickIsStillSeen) {
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     ASSERT_EQ(get("Value"), Value(1));
 
-    std::string bytes = PropertyList::serialize(Value(Value::Dictionary{{"Value", 2}}));
+    std::string bytes = PropertyList::serialize(Value(Value::Dictionary{{"Value", 2}})).value();
     ASSERT_EQ(bytes.size(), size_t(before.st_size));
     {
         FILE* f = std::fopen(file.c_str(), "r+");

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Received {
@@ -90,6 +94,54 @@ TEST(DistributedNotifications, OwnPostsComeBackFromTheBusWithEveryValueType) {
     EXPECT_EQ(recorder.got[0].object, "sender");
     EXPECT_EQ(recorder.got[0].userInfo, expected);
     EXPECT_EQ(recorder.got.size(), 1u);
+}
+
+pid_t stoppedBus = 0;
+void resumeTheBus(int) { kill(stoppedBus, SIGCONT); }
+
+// The bus used to lose what a poster had sent but the bus not yet read when the poster ended (of
+// 10,000 posts 8,212 to 9,177 arrived): the copies of its own posts that the bus was writing back
+// to it failed once it was gone, and the bus dropped the connection with what was still unread.
+// Here the poster stops the bus, posts, wakes the bus and ends at once; a poster that waits for
+// the bus to take each post is woken by an alarm instead. Every post that returned must arrive.
+TEST(DistributedNotifications, EveryPostOfAProcessThatEndsAtOnceArrives) {
+    const int running = 3000, stopped = 1000;
+    int toPoster[2];
+    ASSERT_EQ(pipe(toPoster), 0);
+    pid_t poster = fork();  // before this process has any thread or bus connection of its own
+    if (poster == 0) {
+        char address[512] = {};
+        if (read(toPoster[0], &stoppedBus, sizeof stoppedBus) != sizeof stoppedBus ||
+            read(toPoster[0], address, sizeof address - 1) <= 0)
+            _exit(2);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        auto* center = NSDistributedNotificationCenter::defaultCenter();
+        auto post = [&](int i) {
+            center->postNotificationName("com.quorva.test.burst", std::nullopt, Value::Dictionary{{"i", i}});
+        };
+        for (int i = 0; i < running; ++i) post(i);
+        signal(SIGALRM, resumeTheBus);
+        kill(stoppedBus, SIGSTOP);
+        alarm(2);
+        for (int i = running; i < running + stopped; ++i) post(i);
+        kill(stoppedBus, SIGCONT);
+        _exit(center->isUsingSessionBus() ? 0 : 1);  // at once: no flush, no destructor
+    }
+    PrivateBus bus;
+    Recorder recorder("com.quorva.test.burst");
+    ASSERT_TRUE(Recorder::center()->isUsingSessionBus());
+    pid_t daemon = bus.daemonPid();
+    std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_EQ(write(toPoster[1], &daemon, sizeof daemon), ssize_t(sizeof daemon));
+    ASSERT_EQ(write(toPoster[1], address.data(), address.size()), ssize_t(address.size()));
+    int status = -1;
+    ASSERT_EQ(waitpid(poster, &status, 0), poster);
+    kill(daemon, SIGCONT);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    recorder.waitFor(running + stopped);
+    ASSERT_EQ(recorder.got.size(), size_t(running + stopped));
+    for (int i = 0; i < running + stopped; ++i)
+        ASSERT_EQ(recorder.got[i].userInfo, (Value::Dictionary{{"i", i}})) << "in order";
 }
 
 TEST(DistributedNotifications, PostOfAnotherProcessReachesThisObserver) {

@@ -162,3 +162,41 @@ TEST(NSTask, FailedLaunchIsReportedAndClosesTheOutputPipe) {
         EXPECT_FALSE(handlerRan);
     }
 }
+
+// A shell that leads its own process group takes the commands it started along when it is ended,
+// and a bounded read or wait gives up in time instead of waiting for them.
+TEST(NSTask, AGroupLeaderIsEndedWithWhatItStartedAndBoundedWaitsGiveUp) {
+    auto task = shellTask("sleep 600 & echo $!; wait");
+    task->setLeadsProcessGroup(true);
+    auto pipe = NSPipe::pipe();
+    task->setStandardOutput(pipe);
+    ASSERT_TRUE(task->launch());
+
+    Value::Data line;
+    auto end = pipe->fileHandleForReading()->readDataToEndOfFile(line, 100, 0.3);
+    EXPECT_EQ(end, NSFileHandle::ReadEnd::TimedOut) << "the background sleep holds the output open";
+    ASSERT_FALSE(line.empty());
+    pid_t sleeper = std::stoi(text(line));
+    EXPECT_FALSE(task->waitUntilExit(0.05));
+    EXPECT_TRUE(task->isRunning());
+
+    task->forceTerminate();
+    EXPECT_TRUE(task->waitUntilExit(10));
+    EXPECT_EQ(task->terminationSignal(), SIGKILL);
+    line.clear();
+    EXPECT_EQ(pipe->fileHandleForReading()->readDataToEndOfFile(line, 100, 10), NSFileHandle::ReadEnd::EndOfFile)
+        << "the sleep " << sleeper << " is gone too, so nothing holds the output open";
+}
+
+TEST(NSTask, ABoundedReadStopsPastItsLimit) {
+    auto task = shellTask("yes");
+    task->setLeadsProcessGroup(true);
+    auto pipe = NSPipe::pipe();
+    task->setStandardOutput(pipe);
+    ASSERT_TRUE(task->launch());
+    Value::Data output;
+    EXPECT_EQ(pipe->fileHandleForReading()->readDataToEndOfFile(output, 10, 10), NSFileHandle::ReadEnd::LimitPassed);
+    EXPECT_EQ(output.size(), 11u);
+    task->forceTerminate();
+    task->waitUntilExit();
+}

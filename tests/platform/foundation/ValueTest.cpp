@@ -11,7 +11,7 @@ TEST(PropertyList, RoundTripsEveryTypeInBothFormats) {
                            {"nested", Value::Dictionary{{"x", -7}}}};
     Value original(dict);
     for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
-        auto parsed = PropertyList::parse(PropertyList::serialize(original, format));
+        auto parsed = PropertyList::parse(PropertyList::serialize(original, format).value());
         ASSERT_TRUE(parsed);
         EXPECT_EQ(*parsed, original) << parsed->description();
         EXPECT_TRUE(parsed->find("i")->isInteger());

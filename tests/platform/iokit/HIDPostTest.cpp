@@ -167,3 +167,63 @@ TEST(HIDPost, OnlyPostsOnAnOpenConnectionReachTheInjectorAndTheMachineObservesTh
     EXPECT_EQ(observed[1].status, MACH_SEND_INVALID_DEST);
     EXPECT_EQ(observed[2].status, MACH_SEND_INVALID_DEST);
 }
+
+// The machine's display follows the brightness keys posted into its event stream, as a system's does.
+TEST(HIDPost, BrightnessKeyPressesMoveTheMainDisplayBySixteenthsWithinZeroToOne) {
+    VirtualMachine& vm = VirtualMachine::shared();
+    CGDirectDisplayID main = vm.displays().mainDisplayID();
+    io_connect_t connect = 0;
+    ASSERT_EQ(openHIDSystem(&connect), KERN_SUCCESS);
+    auto brightness = [&] { return vm.state().display(main)->brightness; };
+    struct Case {
+        const char* what;
+        uint32_t type;
+        int16_t subType;
+        uint8_t keyType;
+        uint8_t phase;  // 0x0A down, 0x0B up
+        IOReturn postStatus;
+        double from, to;
+    };
+    const Case cases[] = {
+        {"down", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0A, 0, 0.75, 0.6875},
+        {"up", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_UP, 0x0A, 0, 0.75, 0.8125},
+        {"down stops at 0", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0A, 0, 0.03, 0},
+        {"up stops at 1", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_UP, 0x0A, 0, 0.98, 1},
+        {"a key's release", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0B, 0, 0.5, 0.5},
+        {"another special key", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_SOUND_DOWN, 0x0A, 0, 0.5, 0.5},
+        {"another subtype", NX_SYSDEFINED, NX_SUBTYPE_EJECT_KEY, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0A, 0, 0.5, 0.5},
+        {"a key event", NX_KEYDOWN, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0A, 0, 0.5, 0.5},
+        {"a post that fails", NX_SYSDEFINED, NX_SUBTYPE_AUX_CONTROL_BUTTONS, NX_KEYTYPE_BRIGHTNESS_DOWN, 0x0A,
+         kIOReturnNotPermitted, 0.5, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.displays().setBrightness(main, float(c.from));
+        vm.hid().setPostStatus(c.postStatus);
+        vm.events().clear();
+        NXEventData data{};
+        data.compound.subType = c.subType;
+        data.compound.misc.L[0] = SInt32((uint32_t(c.keyType) << 16) | (uint32_t(c.phase) << 8));
+        data.compound.misc.L[1] = -1;
+        IOHIDPostEvent(connect, c.type, {}, &data, kNXEventDataVersion, 0, 0);
+        EXPECT_DOUBLE_EQ(brightness(), c.to);
+        // Each change is one display event; a post that changes nothing adds none.
+        auto displays = vm.events().ofKind("display");
+        ASSERT_EQ(displays.size(), c.to != c.from ? 1u : 0u);
+        if (!displays.empty()) {
+            EXPECT_DOUBLE_EQ(displays[0]["brightness"].get<double>(), c.to);
+        }
+    }
+    vm.hid().setPostStatus(kIOReturnSuccess);
+
+    // At the end of the range a press changes nothing and records nothing.
+    vm.displays().setBrightness(main, 1);
+    vm.events().clear();
+    NXEventData up{};
+    up.compound.subType = NX_SUBTYPE_AUX_CONTROL_BUTTONS;
+    up.compound.misc.L[0] = SInt32(uint32_t(NX_KEYTYPE_BRIGHTNESS_UP) << 16 | 0x0A00);
+    IOHIDPostEvent(connect, NX_SYSDEFINED, {}, &up, kNXEventDataVersion, 0, 0);
+    EXPECT_EQ(brightness(), 1);
+    EXPECT_TRUE(vm.events().ofKind("display").empty());
+    IOServiceClose(connect);
+}

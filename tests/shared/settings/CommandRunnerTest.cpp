@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <thread>
 
@@ -14,7 +16,7 @@ TEST(CommandRunner, ReturnsTheShellsStandardOutputWhenItIsUtf8) {
     };
     const Case cases[] = {
         {"printf 'a  b\\n'", "a  b\n"},
-        {"echo out; echo 'not captured' >&2", "out\n"},  // standard error stays the caller's
+        {"echo out; echo 'kept apart' >&2", "out\n"},
         {"printf 'caf\\303\\251'", "caf\xC3\xA9"},
         {"exit 3", ""},
         {"printf '1\\377'", std::nullopt},
@@ -40,14 +42,34 @@ TEST(CommandRunner, HandlerHasRunOnceWithTheEndedTaskWhenTheRunnerReturns) {
 TEST(CommandRunner, HandlerRunsAlsoWhenTheProgramCannotStart) {
     int calls = 0;
     std::thread::id thread;
-    auto output = quorprefs::runProgram("/nonexistent/sh", {"-c", "echo 1"}, [&](NSTask* task) {
+    auto result = quorprefs::executeProgram("/nonexistent/sh", {"-c", "echo 1"}, [&](NSTask* task) {
         ++calls;
         thread = std::this_thread::get_id();
         EXPECT_FALSE(task->isRunning());
     });
-    EXPECT_EQ(output, std::nullopt);
+    EXPECT_EQ(result.output, std::nullopt);
+    EXPECT_NE(result.failure.find("/nonexistent/sh"), std::string::npos) << result.failure;
+    EXPECT_EQ(result.status, -1);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+TEST(CommandRunner, KeepsTheCommandsMessagesAndStatusForTheCaller) {
+    testing::internal::CaptureStderr();
+    auto result = quorprefs::executeCommand("echo out; echo 'one' >&2; echo 'two' >&2; exit 4", nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing reaches the process's own stream";
+    EXPECT_EQ(result.output, "out\n");
+    EXPECT_EQ(result.errorOutput, "one\ntwo\n");
+    EXPECT_EQ(result.status, 4);
+    EXPECT_EQ(result.failure, "");
+}
+
+TEST(CommandRunner, EndlessOutputIsCutShortAndItsCommandEnded) {
+    auto result = quorprefs::executeCommand("yes 1; echo unreachable >&2", nullptr);
+    EXPECT_EQ(result.output, std::nullopt);
+    EXPECT_NE(result.failure.find("bytes of output"), std::string::npos) << result.failure;
+    EXPECT_EQ(result.status, 128 + SIGKILL);
+    EXPECT_EQ(result.errorOutput, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -78,6 +79,57 @@ TEST_F(HiddenAtStartMarker, ReadIsHiddenOnlyForTheTrimmedTextOne) {
     }
     fs::create_directory(marker());  // unreadable as a file
     EXPECT_FALSE(readHiddenAtStart());
+}
+
+// Endless, blocking and oversized markers, and an opener that never ends, read as shown at once
+// (or by the runner's deadline) and leave no process behind. A marker that does not exist yet is
+// the normal case: nothing is said about it; every other trouble is one line while it lasts.
+TEST_F(HiddenAtStartMarker, MarkersThatNeverEndOrNeverOpenReadAsShownAndSayItOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* line;  // the one line on standard error, or nothing
+    };
+    const std::string pidFile = dir.file("opener.pid");
+    const Case cases[] = {
+        {"no marker yet", [] {}, nullptr},
+        {"linked to an endless device", [&] { fs::create_symlink("/dev/zero", marker()); }, "not a regular file"},
+        {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(marker().c_str(), 0600), 0); }, "not a regular file"},
+        {"more than a line", [&] { writeFile(marker(), std::string(1 << 20, '1')); }, "bytes of output"},
+        {"an opener that never ends",
+         [&] {
+             fs::remove(opener());
+             writeFile(opener(), "#!/bin/sh\necho $$ > '" + pidFile + "'\nsleep 600\n");
+             fs::permissions(opener(), fs::perms::owner_all);
+         },
+         "no end within"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(marker());
+        EXPECT_FALSE(readHiddenAtStart());  // the normal case ends the trouble before
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readHiddenAtStart());
+        if (&c == &cases[1]) {
+            EXPECT_FALSE(readHiddenAtStart()) << "the same trouble again says nothing";
+        }
+        std::string log = testing::internal::GetCapturedStderr();
+        if (!c.line) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_NE(log.find("cannot read the hidden-at-start marker"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+    // The opener that never ended was ended with the shell that ran it.
+    pid_t pid = std::stoi(readFile(pidFile));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+        std::string state;
+        return !status || (status.ignore(4096, ')') >> state && state == "Z");
+    }));
 }
 
 TEST_F(HiddenAtStartMarker, ReadWithoutTheOpenerIsShown) {

@@ -31,7 +31,7 @@ protected:
     // What the user left in the domain before a deliverable starts.
     void storeOnDisk(const Value::Dictionary& values) {
         std::filesystem::create_directories(folder);
-        writeFile(file, PropertyList::serialize(Value(values)));
+        writeFile(file, PropertyList::serialize(Value(values)).value());
     }
 };
 

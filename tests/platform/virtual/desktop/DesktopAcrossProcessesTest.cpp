@@ -1,11 +1,10 @@
 // The desktop driven from outside: quorva-vm taps, reads and photographs the window of another
 // process (quorva-vm-app) on one machine directory, and the machine's status and events show it.
-#include "platform/appkit/graphics/ImageGraphicsContext.h"
-#include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MachineEventLines.h"
+#include "tests/support/PNGPixels.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,16 +60,6 @@ protected:
     ScopedEnv log{"QUORVA_LOG", dir.file("log.txt")};
     std::unique_ptr<ChildProcess> app;
 };
-
-// Pixels of a PNG file; nullptr when it is none.
-std::shared_ptr<ImageGraphicsContext> pixelsOf(const std::string& path) {
-    auto image = NSImage::imageWithContentsOfFile(path);
-    if (!image) return nullptr;
-    auto context = ImageGraphicsContext::create(image->size());
-    NSGraphicsContext::CurrentScope scope(context);
-    image->drawInRect({{0, 0}, image->size()});
-    return context;
-}
 
 std::string firstLine(const ProgramResult& r) { return r.err.substr(0, r.err.find('\n')); }
 
@@ -134,13 +123,13 @@ TEST_F(SampleApp, ScreenshotsShowTheWindowTheFrontWindowAndTheWholeDesktop) {
         args.insert(args.end(), shot.args.begin(), shot.args.end());
         auto r = vm(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        auto pixels = pixelsOf(out);
+        auto pixels = pixelsOfPNG(out);
         ASSERT_TRUE(pixels) << "no PNG for " << json(shot.args);
         EXPECT_EQ(pixels->pixelWidth(), shot.width) << json(shot.args);
         EXPECT_EQ(pixels->pixelHeight(), shot.height) << json(shot.args);
         if (shot.args.empty()) {
             // The window lies on the desk where its frame says: the window's light grey, not the desk.
-            auto inWindow = pixelsOf(out)->pixelAtPoint({110, 110});
+            auto inWindow = pixelsOfPNG(out)->pixelAtPoint({110, 110});
             EXPECT_GT(inWindow.red, 200);
             EXPECT_GT(inWindow.green, 200);
             auto desk = pixels->pixelAtPoint({900, 700});
@@ -198,6 +187,7 @@ TEST_F(SampleApp, MistakesAreOneClearLineAndANonZeroExit) {
         {{"click", "--title", "Actions > Nope", "--process", kApp}, "nothing matches the title"},
         {{"read", "--outlet", "nosuchOutlet", "--process", kApp}, "nothing matches the outlet"},
         {{"screenshot", out, "--window", "Nope"}, "no window titled \"Nope\""},
+        {{"menu", "open", "--process", kApp}, "the process shows no status item"},
         {{"screenshot", out, "--process", "Nobody"}, "no such process: Nobody"},
         {{"screenshot", dir.file("no/such/dir/x.png"), "--window", "Sample"}, "cannot write"},
     };
@@ -211,7 +201,8 @@ TEST_F(SampleApp, MistakesAreOneClearLineAndANonZeroExit) {
     // A command line that does not fit says so and shows the command's usage.
     for (std::vector<std::string> args : {std::vector<std::string>{"read", "--process", kApp},
                                           {"tap", "--tag", "7", "--title", "Toggle", "--process", kApp},
-                                          {"screenshot"}}) {
+                                          {"screenshot"}, {"menu", "--process", kApp}, {"menu", "shut"},
+                                          {"menu", "close", "--submenu", "More"}}) {
         auto r = vm(args);
         EXPECT_EQ(r.status, 2) << json(args);
         EXPECT_NE(r.err.find("usage: quorva-vm " + args[0]), std::string::npos) << r.err;

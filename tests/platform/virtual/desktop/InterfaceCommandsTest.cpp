@@ -6,7 +6,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ControlServer.h"
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,10 @@ const char* const kInterface = R"({
        {"class": "NSSlider", "id": "slider", "frame": [10, 20, 200, 20], "tag": 5, "maxValue": 1,
         "target": "fileOwner", "action": "act:"}
      ]}},
-    {"class": "NSWindow", "title": "Hidden", "frame": [0, 0, 60, 40]},
+    {"class": "NSWindow", "title": "Hidden", "frame": [0, 0, 60, 40],
+     "contentView": {"class": "NSView", "subviews": [
+       {"class": "NSButton", "frame": [0, 0, 60, 40], "title": "Later", "tag": 6, "target": "fileOwner", "action": "act:"}
+     ]}},
     {"class": "InterfaceHolder", "outlets": {"volume": "slider"}}
   ]
 })";
@@ -131,6 +134,9 @@ TEST_F(InterfaceCommands, AControlThatCannotBeFoundOrActedOnIsAnErrorForTheUser)
         {{{"command", "tap"}, {"title", "Nowhere"}}, "nothing matches the title \"Nowhere\""},
         {{{"command", "set-value"}, {"tag", 3}, {"value", 1}}, "only a slider takes a value"},
         {{{"command", "release"}, {"tag", 3}}, "nothing is pressed"},
+        {{{"command", "tap"}, {"tag", 6}}, "the window is hidden: \"Hidden\" holds tag 6"},
+        {{{"command", "read"}, {"tag", 6}}, "the window is hidden: \"Hidden\" holds tag 6"},
+        {{{"command", "tap"}, {"title", "Later"}}, "the window is hidden: \"Hidden\" holds the title \"Later\""},
     };
     for (const auto& c : cases) {
         json answer = ask(c.request);

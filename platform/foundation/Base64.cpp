@@ -1,4 +1,4 @@
-#include "platform/virtual/desktop/Base64.h"
+#include "platform/foundation/Base64.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Base64 (the standard alphabet, with padding): how window pictures travel inside the one-line JSON
-// answers of a control socket.
+// answers of a control socket, and data inside XML property lists.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,0 +1,188 @@
+// The live X11 backend in this process, against a private X server: what it types for HID posts,
+// how its windows present themselves to the window manager, and that their pixels and the
+// pointer's presses travel between the server and the views.
+#include "platform/appkit/NSButton.h"
+#include "platform/appkit/NSPanel.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/appkit/graphics/NSColor.h"
+#include "platform/backend/BackendRegistry.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/iokit/IOHIDSystem.h"
+#include "platform/iokit/IOKitLib.h"
+#include "platform/x11/X11Backend.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowServer.h"
+#include "tests/support/PrivateXServer.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+class Counter : public NSObject {
+public:
+    int count = 0;
+    void act(NSObject*) { ++count; }
+};
+
+// A view that fills itself with one colour.
+class Swatch : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override { NSColor::colorWithCalibratedRed(1, 0, 0, 1)->drawSwatchInRect(bounds()); }
+};
+
+class LiveX11 : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.ok()) GTEST_SKIP() << "no private X server here: " << x.error();
+        recorder = std::make_unique<RecordingClient>();
+        ASSERT_TRUE(recorder->ready());
+        std::string error;
+        ASSERT_TRUE(BackendRegistry::start("x11", &error)) << error;
+        backend = static_cast<X11Backend*>(&BackendRegistry::current());
+    }
+
+    static void settle(double seconds = 0.3) { RunLoop::main().runUntil([] { return false; }, seconds); }
+
+    static io_connect_t openHIDSystem() {
+        io_iterator_t iterator = 0;
+        IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(kIOHIDSystemClass), &iterator);
+        io_service_t service = IOIteratorNext(iterator);
+        IOObjectRelease(iterator);
+        io_connect_t connect = IO_OBJECT_NULL;
+        IOServiceOpen(service, mach_task_self(), kIOHIDParamConnectType, &connect);
+        IOObjectRelease(service);
+        return connect;
+    }
+
+    IOReturn post(UInt32 type, uint16_t keyCode, uint32_t flags) {
+        NXEventData data{};
+        data.key.keyCode = keyCode;
+        return IOHIDPostEvent(connect, type, {}, &data, kNXEventDataVersion, flags, kIOHIDSetGlobalEventFlags);
+    }
+
+    IOReturn postSpecialKey(uint8_t keyType, bool down) {
+        NXEventData data{};
+        data.compound.subType = NX_SUBTYPE_AUX_CONTROL_BUTTONS;
+        data.compound.misc.L[0] = SInt32((uint32_t(keyType) << 16) | (uint32_t(down ? 0x0A : 0x0B) << 8));
+        return IOHIDPostEvent(connect, NX_SYSDEFINED, {}, &data, kNXEventDataVersion, 0, 0);
+    }
+
+    xcb_window_t xWindowOf(const NSWindow& window) {
+        return static_cast<X11WindowServer&>(backend->windowServer()).xWindow(window.windowNumber());
+    }
+
+    PrivateXServer x;
+    std::unique_ptr<RecordingClient> recorder;
+    X11Backend* backend = nullptr;
+    io_connect_t connect = IO_OBJECT_NULL;
+};
+
+TEST_F(LiveX11, KeysTypeByPositionWithTheModifiersTheFlagsSay) {
+    connect = openHIDSystem();
+    ASSERT_NE(connect, IO_OBJECT_NULL);
+    EXPECT_EQ(post(NX_FLAGSCHANGED, 56, NX_SHIFTMASK), kIOReturnSuccess);  // shift latched
+    EXPECT_EQ(post(NX_KEYDOWN, 0, NX_SHIFTMASK), kIOReturnSuccess);       // A
+    EXPECT_EQ(post(NX_KEYUP, 0, NX_SHIFTMASK), kIOReturnSuccess);
+    EXPECT_EQ(post(NX_FLAGSCHANGED, 56, 0), kIOReturnSuccess);
+    EXPECT_EQ(post(NX_KEYDOWN, 11, 0), kIOReturnSuccess);  // B, with nothing held any more
+    EXPECT_EQ(post(NX_KEYUP, 11, 0), kIOReturnSuccess);
+    EXPECT_EQ(post(NX_KEYDOWN, 0x3F, 0), kIOReturnUnsupported) << "fn has no key";
+    recorder->collect();
+    EXPECT_EQ(recorder->typed(), "Ab");
+    EXPECT_EQ(recorder->pressedKeysyms(), (std::vector<std::string>{"Shift_L", "A", "b"}));
+}
+
+TEST_F(LiveX11, SpecialKeysPressTheirMultimediaKeys) {
+    connect = openHIDSystem();
+    EXPECT_EQ(postSpecialKey(NX_KEYTYPE_BRIGHTNESS_DOWN, true), kIOReturnSuccess);
+    EXPECT_EQ(postSpecialKey(NX_KEYTYPE_BRIGHTNESS_DOWN, false), kIOReturnSuccess);
+    EXPECT_EQ(postSpecialKey(NX_KEYTYPE_PLAY, true), kIOReturnSuccess);
+    EXPECT_EQ(postSpecialKey(NX_KEYTYPE_PLAY, false), kIOReturnSuccess);
+    recorder->collect();
+    EXPECT_EQ(recorder->pressedKeysyms(), (std::vector<std::string>{"XF86MonBrightnessDown", "XF86AudioPlay"}));
+}
+
+TEST_F(LiveX11, AKeyboardPanelNeverTakesTheFocusAndSitsWhereItsFrameSays) {
+    ClassBuilder<Counter>("Counter", "NSObject").action("act:", &Counter::act);
+    auto counter = std::make_shared<Counter>();
+    auto panel = std::make_shared<NSPanel>(NSMakeRect(100, 200, 300, 100), NSResizableWindowMask, NSBackingStoreBuffered, false);
+    auto button = std::make_shared<NSButton>(NSMakeRect(0, 0, 150, 100));
+    button->setTarget(counter);
+    button->setAction("act:");
+    panel->contentView()->addSubview(button);
+    panel->setLevel(NSScreenSaverWindowLevel);
+    panel->orderFront(nullptr);
+    settle();
+
+    xcb_connection_t* c = backend->connection().xcb();
+    xcb_window_t id = xWindowOf(*panel);
+    ASSERT_NE(id, XCB_NONE);
+    xcb_icccm_wm_hints_t hints{};
+    ASSERT_TRUE(xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, id), &hints, nullptr));
+    EXPECT_TRUE(hints.flags & XCB_ICCCM_WM_HINT_INPUT);
+    EXPECT_FALSE(hints.input);
+    EXPECT_EQ(backend->connection().cardinals(id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM),
+              std::vector<uint32_t>{backend->connection().atom("_NET_WM_WINDOW_TYPE_UTILITY")});
+    EXPECT_EQ(backend->connection().text(id, "WM_CLASS"), std::string("test-platform-x11\0test-platform-x11\0", 36));
+    auto geometry = x.geometry(std::to_string(id));
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(*geometry, (std::vector<int>{100, 800 - 200 - 100, 300, 100}));  // the screen is 800 high
+
+    // A click on its button acts, and the application in front keeps the focus.
+    x.xdotool({"mousemove", "170", "550"});
+    x.xdotool({"click", "1"});
+    settle();
+    EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(x.focusedWindow(), recorder->window());
+}
+
+TEST_F(LiveX11, AnOrdinaryWindowIsTitledTakesTheFocusAndClosesFromTheWindowManager) {
+    auto window = std::make_shared<NSWindow>(NSMakeRect(50, 50, 200, 120), NSTitledWindowMask | NSClosableWindowMask,
+                                             NSBackingStoreBuffered, false);
+    window->setTitle("Settings");
+    window->makeKeyAndOrderFront(nullptr);
+    settle();
+    xcb_connection_t* c = backend->connection().xcb();
+    xcb_window_t id = xWindowOf(*window);
+    ASSERT_NE(id, XCB_NONE);
+    xcb_icccm_wm_hints_t hints{};
+    ASSERT_TRUE(xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, id), &hints, nullptr));
+    EXPECT_TRUE(hints.input);
+    EXPECT_EQ(backend->connection().text(id, "_NET_WM_NAME"), "Settings");
+
+    // The window manager's close button: WM_DELETE_WINDOW.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = backend->connection().atom("WM_PROTOCOLS");
+    message.data.data32[0] = backend->connection().atom("WM_DELETE_WINDOW");
+    xcb_send_event(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !window->isVisible(); }, 5));
+}
+
+TEST_F(LiveX11, WhatTheViewsDrawReachesTheServer) {
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 0, 60, 40), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    window->setContentView(std::make_shared<Swatch>(NSMakeRect(0, 0, 60, 40)));
+    window->orderFront(nullptr);
+    settle();
+    xcb_connection_t* c = backend->connection().xcb();
+    auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xWindowOf(*window), 30, 20, 1, 1, ~0u),
+                                      nullptr);
+    ASSERT_TRUE(image);
+    const uint8_t* pixel = xcb_get_image_data(image);  // little-endian BGRx
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[0], 0);
+    std::free(image);
+}
+
+}  // namespace
