@@ -9,7 +9,7 @@ CMAKE_GEN  := -G Ninja
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build deps ensure-deps run test tsan fuzz bench screenshots install install-vm-tools deb package-check clean
+.PHONY: all build deps ensure-deps ensure-bench-deps run test tsan fuzz bench screenshots install install-vm-tools deb package-check clean
 
 all: build
 
@@ -18,6 +18,9 @@ deps:
 
 ensure-deps:
 	@scripts/deps check >/dev/null 2>&1 || scripts/deps install
+
+ensure-bench-deps:
+	@scripts/deps check bench >/dev/null 2>&1 || scripts/deps install bench
 
 $(BUILD)/build.ninja: | ensure-deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -69,7 +72,7 @@ fuzz: ensure-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quorva-fuzzers
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+bench: build ensure-bench-deps
 	@scripts/run-benchmarks $(BUILD)
 	@scripts/bench-summary $(BUILD)
 

@@ -1,6 +1,7 @@
 #include "pane/ZNTTrimManager.h"
 
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSFileHandle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -60,25 +61,43 @@ int64_t ZNTTrimManager::trimStateInReport(const Value& report) {
     return state;
 }
 
-void ZNTTrimManager::applyReport(std::string_view bytes) {
+int64_t ZNTTrimManager::trimStateInReportBytes(std::string_view bytes) {
     // Text that is not UTF-8 (a binary property list among it) reads as no report at all.
-    if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return;
+    if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return 0;
     std::optional<Value> report = PropertyList::parse(bytes);
-    if (!report) return;
-    if (int64_t state = trimStateInReport(*report)) trimDetectedOnSystem_ = state;
+    return report ? trimStateInReport(*report) : 0;
+}
+
+void ZNTTrimManager::applyReport(std::string_view bytes) {
+    if (int64_t state = trimStateInReportBytes(bytes)) trimDetectedOnSystem_ = state;
 }
 
 void ZNTTrimManager::systemProfileReadCompleted(NSNotification* notification) {
     if (!notification) return;
     NSNotificationCenter::defaultCenter()->removeObserver(this, NSFileHandleReadToEndOfFileCompletionNotification,
                                                           notification->object());
+    auto bytes = std::make_shared<Value::Data>();
     if (const Value::Dictionary* userInfo = notification->userInfo()) {
         auto data = userInfo->find(NSFileHandleNotificationDataItem);
         if (data != userInfo->end())
-            if (const Value::Data* bytes = data->second.asData())
-                applyReport(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            if (const Value::Data* read = data->second.asData()) *bytes = *read;
     }
-    if (probesRunning_ > 0) --probesRunning_;
-    if (trimDetectedOnSystem_ == 0) ++unansweredProbes_;
-    NSNotificationCenter::defaultCenter()->postNotificationName(kSystemProfileCompletedNotification, this);
+    uint64_t ticket = nextTicket_++;
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, ticket, bytes] {
+        int64_t state = trimStateInReportBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        dispatch_async(dispatch_get_main_queue(), [this, ticket, state] { readParsed(ticket, state); });
+    });
+}
+
+void ZNTTrimManager::readParsed(uint64_t ticket, int64_t state) {
+    parsed_[ticket] = state;
+    // In the order the reads finished: an earlier, larger report never overrides a later answer.
+    for (auto next = parsed_.find(nextToApply_); next != parsed_.end(); next = parsed_.find(nextToApply_)) {
+        if (next->second) trimDetectedOnSystem_ = next->second;
+        parsed_.erase(next);
+        ++nextToApply_;
+        if (probesRunning_ > 0) --probesRunning_;
+        if (trimDetectedOnSystem_ == 0) ++unansweredProbes_;
+        NSNotificationCenter::defaultCenter()->postNotificationName(kSystemProfileCompletedNotification, this);
+    }
 }

@@ -3,7 +3,11 @@
 #include "platform/appkit/NSEvent.h"
 #include "platform/foundation/Clock.h"
 
+#include <unistd.h>
+
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -29,6 +33,20 @@ std::string pointerText(uintptr_t value) {
     char text[2 + 2 * sizeof value + 1];
     std::snprintf(text, sizeof text, "0x%jx", uintmax_t(value));
     return text;
+}
+
+// One write(2) of the whole line: every modifier change prints it, and standard error's stdio
+// formatting cost more than the post itself.
+void writeModifierStateLine(uint32_t state) {
+    static constexpr char kPrefix[] = "shiftState and cmdState is ";
+    char line[sizeof kPrefix + 2 + 2 * sizeof state + 1];
+    std::memcpy(line, kPrefix, sizeof kPrefix - 1);
+    char* end = line + sizeof kPrefix - 1;
+    *end++ = '0';
+    *end++ = 'x';
+    end = std::to_chars(end, line + sizeof line, state, 16).ptr;
+    *end++ = '\n';
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, size_t(end - line));
 }
 
 SInt16 truncatedCoordinate(double value) {
@@ -100,7 +118,7 @@ IOReturn MyHIDDevice::postModifierKeyCodeEvent(uint16_t keyCode) {
     event.key.keyCode = keyCode;
     IOGPoint location;
     globalMouseLocation(&location);
-    std::fprintf(stderr, "shiftState and cmdState is %s\n", pointerText(currFlagState()).c_str());
+    writeModifierStateLine(currFlagState());
     return IOHIDPostEvent(hidsys, NX_FLAGSCHANGED, location, &event, kNXEventDataVersion, currFlagState(),
                           kIOHIDSetGlobalEventFlags);
 }

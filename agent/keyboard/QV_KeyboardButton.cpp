@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -29,10 +31,12 @@ constexpr StateName kStateNames[] = {
     {0x20000, "shift"}, {0x80000, "alt"}, {0xA0000, "shift+alt"}, {0x100000, "cmd"}, {0x800000, "fn"},
 };
 
-const char* stateName(int32_t state) {
-    for (const auto& entry : kStateNames)
-        if (entry.state == state) return entry.name;
-    return nullptr;
+// 0 for the plain state, 1... for kStateNames' entries in order, -1 for a state with no title.
+int stateIndex(int32_t state) {
+    if (state == 0) return 0;
+    for (size_t i = 0; i < std::size(kStateNames); ++i)
+        if (kStateNames[i].state == state) return int(i) + 1;
+    return -1;
 }
 
 // With the repeat setting at 0, a key repeats only after a full minute, then once a minute.
@@ -67,8 +71,7 @@ void QV_KeyboardButton::awakeFromNib() {
     applyRepeatRate();
     interfaceTitle_ = title();
     interfaceAlternateTitle_ = alternateTitle();
-    titles_ = {{kRegular, title()}};
-    titles_.merge(modifierTitles(alternateTitle()));
+    keepTitles(title(), alternateTitle());
     NSNotificationCenter::defaultCenter()->addObserver(
         this, "modifierStateChanged:", std::string(quorprefs::kModifierKeyPressedNotification), nullptr);
     auto* distributed = NSDistributedNotificationCenter::defaultCenter();
@@ -81,40 +84,43 @@ void QV_KeyboardButton::awakeFromNib() {
 void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
     const Value::Dictionary* userInfo = notification ? notification->userInfo() : nullptr;
     if (!userInfo) return;
-    auto entry = userInfo->find(std::string(quorprefs::kModifierStateKey));
+    static const std::string stateKey(quorprefs::kModifierStateKey);
+    auto entry = userInfo->find(stateKey);
     if (entry == userInfo->end()) return;
-    std::optional<int64_t> number = entry->second.integerValue();
+    const int64_t* integer = entry->second.asInteger();  // what the controller posts
+    std::optional<int64_t> number = integer ? std::optional<int64_t>(*integer) : entry->second.integerValue();
     if (!number) return;  // not a number: no state this button knows
     showTitleOfState(static_cast<int32_t>(static_cast<uint32_t>(*number)));
 }
 
 void QV_KeyboardButton::showTitleOfState(int32_t state) {
-    QV_KeyboardButtonCell* cell = keyboardCell();
-    if (state == 0) {
-        titleState_ = 0;
-        // An empty regular title keeps whatever modifier title showed last.
-        auto regular = titles_.find(kRegular);
-        if (regular == titles_.end() || regular->second.empty()) return;
-        setTitle(regular->second);
-        if (cell) cell->setModifierState(0);
-        return;
-    }
-    const char* name = stateName(state);
-    if (!name) return;
+    int index = stateIndex(state);
+    if (index < 0) return;
     titleState_ = state;
-    if (cell) cell->setModifierState(1);
-    auto title = titles_.find(name);
-    if (title != titles_.end() && !title->second.empty()) setTitle(title->second);
+    const std::string* title = titleByState_[size_t(index)];
+    // An empty regular title keeps whatever modifier title showed last, and the cell's state too.
+    if (index == 0 && (!title || title->empty())) return;
+    if (QV_KeyboardButtonCell* cell = keyboardCell()) cell->setModifierState(index == 0 ? 0 : 1);
+    if (title && !title->empty()) setTitle(*title);
+}
+
+void QV_KeyboardButton::keepTitles(const std::string& title, std::string_view alternate) {
+    titles_ = {{kRegular, title}};
+    titles_.merge(modifierTitles(alternate));
+    titleByState_.fill(nullptr);
+    titleByState_[0] = &titles_.at(kRegular);
+    for (size_t i = 0; i < std::size(kStateNames); ++i)
+        if (auto found = titles_.find(kStateNames[i].name); found != titles_.end()) titleByState_[i + 1] = &found->second;
 }
 
 void QV_KeyboardButton::setTitles(std::string title, std::string alternate) {
-    titles_ = {{kRegular, title}};
-    titles_.merge(modifierTitles(alternate));
+    keepTitles(title, alternate);
     setAlternateTitle(std::move(alternate));
     // The state's title of the new titles; the regular one where they have none for it.
-    auto shown = titles_.find(titleState_ == 0 ? kRegular : stateName(titleState_));
-    if (shown == titles_.end() || shown->second.empty()) shown = titles_.find(kRegular);
-    setTitle(shown->second);
+    int index = stateIndex(titleState_);
+    const std::string* shown = index >= 0 ? titleByState_[size_t(index)] : nullptr;
+    if (!shown || shown->empty()) shown = titleByState_[0];
+    setTitle(*shown);
 }
 
 void QV_KeyboardButton::keyboardRepeatPrefChanged() { applyRepeatRate(); }
@@ -148,7 +154,10 @@ float QV_KeyboardButton::getFloatFromKey(std::string_view key, std::string_view 
 }
 
 QV_KeyboardButtonCell* QV_KeyboardButton::keyboardCell() const {
-    return dynamic_cast<QV_KeyboardButtonCell*>(buttonCell());
+    NSButtonCell* cell = buttonCell();
+    // The exact type first: every key of the shipped keyboard has it, and the test is a compare.
+    if (cell && typeid(*cell) == typeid(QV_KeyboardButtonCell)) return static_cast<QV_KeyboardButtonCell*>(cell);
+    return dynamic_cast<QV_KeyboardButtonCell*>(cell);
 }
 
 std::shared_ptr<QV_KeyboardViewController> QV_KeyboardButton::keyboardController() const {

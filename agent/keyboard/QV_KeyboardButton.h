@@ -10,6 +10,7 @@
 #include "platform/foundation/NSGeometry.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ protected:
 private:
     void applyRepeatRate();
     void showTitleOfState(int32_t state);
+    // Keeps the titles by state (the regular title and the alternate title's parts).
+    void keepTitles(const std::string& title, std::string_view alternateTitle);
     // The target, which is the keyboard's controller for every key of its description.
     std::shared_ptr<QV_KeyboardViewController> keyboardController() const;
     void stopLongPress();
@@ -87,4 +90,9 @@ private:
     std::vector<std::string> alternates_;
     bool alternatesShown_ = false;
     RunLoop::TimerId longPressTimer_ = 0;
+    // The same titles by state: the regular title first, then the modifier states in the order of
+    // the alternate title's parts; nullptr where there is none. Points into titles_, and both are
+    // made together (at load and when the layout retitles the key): a modifier change reaches every
+    // key and looks up only here.
+    std::array<const std::string*, 6> titleByState_{};
 };

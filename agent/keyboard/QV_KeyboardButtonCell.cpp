@@ -7,16 +7,12 @@ void QV_KeyboardButtonCell::registerClass() {
 }
 
 std::optional<long> QV_KeyboardButtonCell::modifierState() const {
-    std::lock_guard lock(mutex_);
-    return modifierState_;
+    long state = modifierState_.load();
+    return state == kNoState ? std::nullopt : std::optional<long>(state);
 }
 
 void QV_KeyboardButtonCell::setModifierState(std::optional<long> state) {
-    {
-        std::lock_guard lock(mutex_);
-        if (state == modifierState_) return;
-        modifierState_ = state;
-    }
+    if (modifierState_.exchange(state.value_or(kNoState)) == state.value_or(kNoState)) return;
     // Whether the picture shows depends on it.
     changed();
 }

@@ -4,7 +4,8 @@
 // decide whether the key's picture shows. modifierState may be read from any thread.
 #include "platform/appkit/NSButtonCell.h"
 
-#include <mutex>
+#include <atomic>
+#include <limits>
 #include <optional>
 
 class QV_KeyboardButtonCell : public NSButtonCell {
@@ -27,6 +28,11 @@ public:
     NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override;
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<long> modifierState_;
+    // The bezel's layers as drawn into the current context: on is the button's state, pressed its
+    // highlight.
+    static void drawBezel(NSRect frame, bool on, bool pressed);
+
+    static constexpr long kNoState = std::numeric_limits<long>::min();
+    // Atomic rather than locked: every key is told of every modifier change.
+    std::atomic<long> modifierState_{kNoState};
 };

@@ -40,6 +40,16 @@ std::shared_ptr<NSBezierPath> roundedInset(NSRect frame, double inset) {
 
 void QV_KeyboardButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     if (frame.size.height < kMinimumBezelHeight) return;
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (!context) return;
+    // Every key of a size and state has the same face: a context that keeps pixels draws it once.
+    // The name holds all the face depends on besides its size.
+    bool on = state() == NSOnState, pressed = isHighlighted();
+    context->drawLayer(std::string("key bezel") + (on ? " on" : " off") + (pressed ? " pressed" : ""), frame,
+                       [&] { drawBezel(frame, on, pressed); });
+}
+
+void QV_KeyboardButtonCell::drawBezel(NSRect frame, bool on, bool pressed) {
     const KeyLook& look = KeyLook::shared();
 
     NSGraphicsContext::saveGraphicsState();
@@ -52,7 +62,7 @@ void QV_KeyboardButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     auto face = roundedInset(frame, 2.0);
     face->addClip();
     // The button's own state: a modifier key stays on while it is latched.
-    if (state() == NSOnState) {
+    if (on) {
         look.onFace->setFill();
         face->fill();
     } else {
@@ -70,7 +80,7 @@ void QV_KeyboardButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     roundedInset(frame, 2.5)->stroke();
     NSGraphicsContext::restoreGraphicsState();
 
-    if (isHighlighted()) {
+    if (pressed) {
         NSGraphicsContext::saveGraphicsState();
         roundedInset(frame, 2.0)->addClip();
         look.pressedVeil->setFill();

@@ -38,21 +38,22 @@ template <class Visit>
 void forEachControlWithTag(NSView* view, long tag, const Visit& visit) {
     if (!view) return;
     if (view->tag() == tag)
-        if (auto* control = dynamic_cast<NSControl*>(view)) visit(*control);
+        if (auto* control = view->asControl()) visit(*control);
     for (const auto& subview : view->subviews()) forEachControlWithTag(subview.get(), tag, visit);
 }
 
 void setDirectSubviewsOff(NSView* container) {
     if (!container) return;
     for (const auto& subview : container->subviews())
-        if (auto* control = dynamic_cast<NSControl*>(subview.get())) control->setState(NSOffState);
+        if (auto* control = subview->asControl()) control->setState(NSOffState);
 }
 
 }  // namespace
 
 long QV_KeyboardViewController::buttonStateForTag(long tag) {
     NSView* root = view();
-    auto* control = root ? dynamic_cast<NSControl*>(root->viewWithTag(tag)) : nullptr;
+    NSView* tagged = root ? root->viewWithTag(tag) : nullptr;
+    auto* control = tagged ? tagged->asControl() : nullptr;
     return control ? control->state() : NSOffState;
 }
 

@@ -1,46 +1,32 @@
-// One key tap on the on-screen keyboard: A (tag 43) with shift latched, from the button's action
-// through the key map and the HID poster to the virtual machine's recorded events, then the
-// release of shift and "QVModifierKeyPressed" delivered to 78 observing key buttons.
+// One tap on the shipped keyboard: A (tag 43) with shift latched, from the button's click through
+// the key map and the HID poster to the virtual machine, then the release of shift, the buttons'
+// latch states and "QVModifierKeyPressed" to every key, which shows its plain title again. In
+// process, as the agent runs without a machine directory; and one post recorded into a machine's
+// events file, as it runs with one.
+#include "bench/agent/ShownKeyboard.h"
+
 #include "agent/hid/MyHIDDevice.h"
-#include "agent/keyboard/QV_KeyboardViewController.h"
-#include "platform/appkit/NSButton.h"
-#include "platform/appkit/NSPanel.h"
-#include "platform/foundation/ClassRegistry.h"
-#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/backend/Backend.h"
+#include "platform/backend/BackendRegistry.h"
 #include "platform/iokit/IOKitBackend.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/virtual/VirtualMachine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
-#include <vector>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
-// A key button that, like the keyboard's own, follows the modifier state with its title.
-class ObservingKey : public NSButton {
-public:
-    void modifierStateChanged(NSNotification* note) {
-        const Value::Dictionary* info = note->userInfo();
-        auto state = info ? info->find("state") : Value::Dictionary::const_iterator{};
-        if (!info || state == info->end() || !state->second.asInteger()) return;
-        setTitle(*state->second.asInteger() == 0x20000 ? "A" : "a");
-    }
-    static void registerClass() {
-        ClassBuilder<ObservingKey>("ObservingKey", "NSButton")
-            .action("modifierStateChanged:", &ObservingKey::modifierStateChanged);
-    }
-};
-
-bool isModifier(long tag) {
-    for (long modifier : {42, 55, 66, 67, 68, 69, 70, 72, 73})
-        if (tag == modifier) return true;
-    return false;
-}
+using SteadyClock = std::chrono::steady_clock;
 
 // The per-post diagnostics of the HID poster go to standard error; keep them off the report.
 class QuietStandardError {
@@ -59,123 +45,111 @@ private:
     int saved_;
 };
 
-// Takes the posts in place of the virtual machine, to show the tap's cost without the machine's
-// recording of each post as a JSON event.
-class CountingHIDBackend final : public IOKitBackend {
+// The chosen backend's HID facility, noting when the first post after `armed` arrives.
+class FirstPostClock final : public IOKitBackend {
 public:
-    kern_return_t masterPortStatus() override { return KERN_SUCCESS; }
-    kern_return_t services(std::vector<IOServiceRecord>&) override { return KERN_SUCCESS; }
-    IOReturn open(const IOServiceRecord&, uint32_t) override { return kIOReturnUnsupported; }
+    explicit FirstPostClock(IOKitBackend& chosen) : chosen_(chosen) {}
+    kern_return_t masterPortStatus() override { return chosen_.masterPortStatus(); }
+    kern_return_t services(std::vector<IOServiceRecord>& out) override { return chosen_.services(out); }
+    IOReturn open(const IOServiceRecord& service, uint32_t type) override { return chosen_.open(service, type); }
     IOReturn post(const PostedHIDEvent& event) override {
+        if (!firstPost) firstPost = SteadyClock::now();
         ++posts;
-        return event.status;
+        return chosen_.post(event);
     }
-    IOReturn postText(const std::string&) override { return kIOReturnUnsupported; }
-    IOReturn requestProbe(const IOServiceRecord&, uint32_t) override { return kIOReturnUnsupported; }
-    IOReturn displayParameter(const IOServiceRecord&, std::string_view, float*) override { return kIOReturnUnsupported; }
-    IOReturn setDisplayParameter(const IOServiceRecord&, std::string_view, float) override {
-        return kIOReturnUnsupported;
+    IOReturn postText(const std::string& text) override { return chosen_.postText(text); }
+    IOReturn requestProbe(const IOServiceRecord& service, uint32_t options) override {
+        return chosen_.requestProbe(service, options);
     }
-    void setServicesChangedHandler(ServicesChanged) override {}
+    IOReturn displayParameter(const IOServiceRecord& service, std::string_view name, float* value) override {
+        return chosen_.displayParameter(service, name, value);
+    }
+    IOReturn setDisplayParameter(const IOServiceRecord& service, std::string_view name, float value) override {
+        return chosen_.setDisplayParameter(service, name, value);
+    }
+    void setServicesChangedHandler(ServicesChanged handler) override { chosen_.setServicesChangedHandler(handler); }
+
+    std::optional<SteadyClock::time_point> firstPost;
     size_t posts = 0;
+
+private:
+    IOKitBackend& chosen_;
 };
 
-// Argument 0: posts recorded by the virtual machine; 1: posts only counted.
-void BM_KeyPressedWithShiftLatched(benchmark::State& state) {
+// The whole click as the iteration time; the first post's delay after the press as a counter.
+void BM_TapWithShiftLatched(benchmark::State& state) {
     QuietStandardError quiet;
-    QV_KeyboardViewController::registerClass();
-    ObservingKey::registerClass();
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
+    if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
+    QV_KeyboardButton* shift = keyboard.key(55);
+    QV_KeyboardButton* a = keyboard.key(43);
+    if (!shift || !a) return state.SkipWithError("no shift or A key");
     VirtualMachine& vm = VirtualMachine::shared();
-
-    auto controller = std::make_shared<QV_KeyboardViewController>();
-    auto keyboard = std::make_shared<NSView>(NSRect{{0, 0}, {900, 390}});
-    auto standard = std::make_shared<NSView>(NSRect{{0, 0}, {900, 390}});
-    auto function = std::make_shared<NSView>(NSRect{{0, 0}, {900, 100}});
-    function->setHidden(true);
-    keyboard->addSubview(standard);
-    keyboard->addSubview(function);
-    std::vector<std::shared_ptr<ObservingKey>> keys;
-    for (long tag = 0; tag <= 77; ++tag) {
-        auto key = std::make_shared<ObservingKey>();
-        key->setFrame({{double(tag % 14) * 64, double(tag / 14) * 64}, {60, 60}});
-        key->setTag(tag);
-        key->setButtonType(isModifier(tag) ? NSPushOnPushOffButton : NSMomentaryPushInButton);
-        key->setTarget(controller);
-        key->setAction("keyPressed:");
-        standard->addSubview(key);
-        NSNotificationCenter::defaultCenter()->addObserver(key.get(), "modifierStateChanged:", "QVModifierKeyPressed",
-                                                           nullptr);
-        keys.push_back(key);
-    }
-    controller->setView(keyboard);
-    controller->setStandardKeyContainerView(standard);
-    controller->setFunctionKeyContainerView(function);
-    controller->setHidDevice(std::make_shared<MyHIDDevice>());
-    auto panel = std::make_shared<NSPanel>(NSRect{{100, 100}, {900, 390}}, NSBorderlessWindowMask, NSBackingStoreBuffered,
-                                           false);
-    panel->setContentView(keyboard);
-    panel->orderFront(nullptr);
-
-    NSButton& shift = *keys[55];
-    NSButton& a = *keys[43];
-    vm.hid().clearPosts();
-    CountingHIDBackend counting;
-    bool recorded = state.range(0) == 0;
-    if (!recorded) IOKitBackend::install(&counting);
+    FirstPostClock clock(BackendRegistry::current().iokit());
+    IOKitBackend::install(&clock);
+    double firstPostSeconds = 0;
     size_t taps = 0;
     for (auto _ : state) {
-        shift.performClick(nullptr);
-        auto start = std::chrono::steady_clock::now();
-        a.performClick(nullptr);
-        auto end = std::chrono::steady_clock::now();
+        shift->performClick(nullptr);
+        clock.firstPost.reset();
+        auto start = SteadyClock::now();
+        a->performClick(nullptr);
+        auto end = SteadyClock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (++taps % 4096 == 0) {  // the recordings grow with every post
+        if (clock.firstPost) firstPostSeconds += std::chrono::duration<double>(*clock.firstPost - start).count();
+        if (++taps % 4096 == 0) {  // the in-process record grows with every post
             vm.hid().clearPosts();
             vm.events().clear();
         }
     }
     IOKitBackend::install(nullptr);
-    size_t posts = recorded ? vm.hid().posts().size() : counting.posts;
-    if (posts != (recorded ? taps % 4096 : taps) * 4) state.SkipWithError("unexpected HID posts");
-    for (const auto& key : keys) NSNotificationCenter::defaultCenter()->removeObserver(key.get());
-    panel->orderOut(nullptr);
+    // Shift on; A down and up; shift off.
+    if (clock.posts != taps * 4) state.SkipWithError("unexpected HID posts");
+    state.counters["first_post_us"] = benchmark::Counter(firstPostSeconds * 1e6 / double(taps));
 }
-BENCHMARK(BM_KeyPressedWithShiftLatched)
-    ->ArgName("countedOnly")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_TapWithShiftLatched)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A post recorded by the virtual machine into its events file, as every post of an agent on a
+// shared machine is: a tap's two posts (A down and up) in one pass of the main run loop, and the
+// pass's end that writes them; the time per post.
+void BM_OneRecordedPostIntoTheEventsFile(benchmark::State& state) {
+    QuietStandardError quiet;
+    VirtualMachine& vm = VirtualMachine::shared();
+    std::string events = std::filesystem::temp_directory_path() / ("bench-events-" + std::to_string(getpid()));
+    vm.events().setFile(events);
+    auto device = std::make_shared<MyHIDDevice>();
+    size_t taps = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        RunLoop::main().addTimer(Clock::shared().now(), 0, [&] {
+            auto start = SteadyClock::now();
+            device->postKeyCodeEvent(0, 1, 0);
+            device->postKeyCodeEvent(0, 0, 0);
+            vm.events().flush();  // what the pass's end does
+            seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        });
+        RunLoop::main().runOnce(0);
+        state.SetIterationTime(seconds / 2);
+        if (++taps % 1024 == 0) {  // the file and the record would grow without end
+            vm.hid().clearPosts();
+            vm.events().clear();
+            truncate(events.c_str(), 0);
+        }
+    }
+    vm.events().setFile("");
+    std::filesystem::remove(events);
+}
+BENCHMARK(BM_OneRecordedPostIntoTheEventsFile)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The parts of one tap: a single key post recorded by the virtual machine, and the modifier-state
-// notification delivered to 78 observing key buttons.
-void BM_OneRecordedKeyPost(benchmark::State& state) {
-    QuietStandardError quiet;
-    VirtualMachine& vm = VirtualMachine::shared();
-    auto device = std::make_shared<MyHIDDevice>();
-    size_t posts = 0;
-    for (auto _ : state) {
-        device->postKeyCodeEvent(0, 1, 0);
-        if (++posts % 4096 == 0) {
-            state.PauseTiming();
-            vm.hid().clearPosts();
-            vm.events().clear();
-            state.ResumeTiming();
-        }
-    }
-}
-BENCHMARK(BM_OneRecordedKeyPost)->Unit(benchmark::kMicrosecond);
-
-void BM_ModifierStateTo78Keys(benchmark::State& state) {
-    ObservingKey::registerClass();
-    std::vector<std::shared_ptr<ObservingKey>> keys;
-    for (int i = 0; i < 78; ++i) {
-        keys.push_back(std::make_shared<ObservingKey>());
-        NSNotificationCenter::defaultCenter()->addObserver(keys.back().get(), "modifierStateChanged:",
-                                                           "QVModifierKeyPressed", nullptr);
-    }
+// The fan-out alone: the modifier state to every key of the shipped keyboard, each showing the
+// title that goes with it.
+void BM_ModifierStateToEveryKey(benchmark::State& state) {
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
+    if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
     NSObject sender;
     int64_t flags = 0;
     for (auto _ : state) {
@@ -183,8 +157,7 @@ void BM_ModifierStateTo78Keys(benchmark::State& state) {
         NSNotificationCenter::defaultCenter()->postNotificationName("QVModifierKeyPressed", &sender,
                                                                     Value::Dictionary{{"state", Value(flags)}});
     }
-    for (const auto& key : keys) NSNotificationCenter::defaultCenter()->removeObserver(key.get());
 }
-BENCHMARK(BM_ModifierStateTo78Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModifierStateToEveryKey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

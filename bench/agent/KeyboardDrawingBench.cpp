@@ -1,99 +1,19 @@
-// Drawing the keyboard as the agent ships it (the built bundle's description, both layouts loaded,
-// the standard one shown) in a panel whose content view paints the background: the whole panel
-// at 2x, one key after its title changed, and the redraws the panel asks for once it is drawn.
-#include "agent/AgentClasses.h"
-#include "agent/ZNTGhostContentView.h"
-#include "agent/keyboard/QV_KeyboardButton.h"
-#include "agent/keyboard/QV_KeyboardViewController.h"
-#include "platform/appkit/NSPanel.h"
-#include "platform/appkit/WindowServer.h"
+// Drawing the keyboard as the agent ships it: the whole panel at 2x, one key after its title
+// changed, and the redraws the panel asks for once it is drawn.
+#include "bench/agent/ShownKeyboard.h"
+
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
-#include "platform/appkit/graphics/NSColor.h"
-#include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/virtual/desktop/VirtualWindowServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <memory>
-
 namespace {
-
-// The virtual desktop, counting the redraws that windows ask for.
-class CountingWindowServer final : public WindowServer {
-public:
-    void windowDidChange(const WindowSnapshot& window, WindowChange change) override {
-        VirtualWindowServer::shared()->windowDidChange(window, change);
-    }
-    void windowNeedsDisplay(long) override { ++redrawRequests; }
-    NSPoint mouseLocation() const override { return VirtualWindowServer::shared()->mouseLocation(); }
-    NSRect mainScreenFrame() const override { return VirtualWindowServer::shared()->mainScreenFrame(); }
-
-    long redrawRequests = 0;
-};
-
-struct ShownKeyboard {
-    std::shared_ptr<CountingWindowServer> server = std::make_shared<CountingWindowServer>();
-    std::shared_ptr<QV_KeyboardViewController> controller = std::make_shared<QV_KeyboardViewController>();
-    std::shared_ptr<NSPanel> panel;
-    std::string error;
-
-    ShownKeyboard() {
-        WindowServer::install(server);
-        registerAgentClasses();
-        auto bundle = NSBundle::bundleWithPath(std::string(QUORVA_BUILD_DIR) + "/Clavora.app");
-        if (!bundle) {
-            error = "the agent bundle is not built";
-            return;
-        }
-        if (auto swatch = NSImage::imageForResource("bgswatch-dark", *bundle)) swatch->setName("bgswatch-dark");
-        int saved = dup(STDERR_FILENO), null = open("/dev/null", O_WRONLY);  // the HID poster's diagnostics
-        dup2(null, STDERR_FILENO);
-        bool made = controller->initWithNibName("QV_KeyboardViewController", bundle) && controller->view();
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        close(null);
-        if (!made) {
-            error = "the keyboard's description did not load";
-            return;
-        }
-        panel = std::make_shared<NSPanel>(NSRect{{100, 100}, {900, 390}}, NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-        panel->setBackgroundColor(NSColor::clearColor());
-        panel->setOpaque(false);
-        auto content = std::make_shared<ZNTGhostContentView>(NSRect{{0, 0}, {900, 390}});
-        panel->setContentView(content);
-        content->addSubview(controller->sharedView());
-        controller->setKeyboardDisplayType(kStandardKeyboard);
-        panel->orderFront(nullptr);
-    }
-
-    NSView& content() const { return *panel->contentView(); }
-    void redraw(NSGraphicsContext& context) const {
-        panel->display();  // what was marked so far is being drawn now
-        content().displayRectIgnoringOpacity(content().bounds(), &context);
-    }
-    QV_KeyboardButton* key(long tag) const {
-        for (const auto& view : controller->standardKeyContainerView()->subviews())
-            if (view->tag() == tag) return dynamic_cast<QV_KeyboardButton*>(view.get());
-        return nullptr;
-    }
-};
-
-// Made once for all the benchmarks and kept, with the counting window server, for the process.
-ShownKeyboard& shownKeyboard() {
-    static auto* keyboard = new ShownKeyboard;
-    return *keyboard;
-}
 
 // Every key of the standard layout, the background and its outline into the panel's 2x backing
 // image; the title of each key is set anew (white) on every draw, as the agent draws it.
 void BM_RedrawStandardLayout2x(benchmark::State& state) {
-    ShownKeyboard& keyboard = shownKeyboard();
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
     if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
     auto context = ImageGraphicsContext::create(keyboard.content().bounds().size, 2);
     keyboard.redraw(*context);
@@ -103,11 +23,11 @@ void BM_RedrawStandardLayout2x(benchmark::State& state) {
     }
     state.counters["keys"] = double(keyboard.controller->standardKeyContainerView()->subviews().size());
 }
-BENCHMARK(BM_RedrawStandardLayout2x)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawStandardLayout2x)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same into a fresh image each time, as a screenshot makes.
 void BM_ScreenshotStandardLayout2x(benchmark::State& state) {
-    ShownKeyboard& keyboard = shownKeyboard();
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
     if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
     for (auto _ : state) {
         auto context = ImageGraphicsContext::create(keyboard.content().bounds().size, 2);
@@ -120,7 +40,7 @@ BENCHMARK(BM_ScreenshotStandardLayout2x)->Unit(benchmark::kMillisecond);
 // One key (A, tag 43) drawn again in place after its title changed, as a modifier notification
 // does to every key: bezel, title (set white again), at 2x.
 void BM_RedrawOneKeyAfterTitleChange2x(benchmark::State& state) {
-    ShownKeyboard& keyboard = shownKeyboard();
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
     if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
     QV_KeyboardButton* key = keyboard.key(43);
     if (!key) return state.SkipWithError("no key with tag 43");
@@ -136,12 +56,12 @@ void BM_RedrawOneKeyAfterTitleChange2x(benchmark::State& state) {
         benchmark::DoNotOptimize(context->pixel(0, 0));
     }
 }
-BENCHMARK(BM_RedrawOneKeyAfterTitleChange2x)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawOneKeyAfterTitleChange2x)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Redraw requests and run-loop wakeups of the shown panel once it has been drawn: a redraw of the
 // unchanged panel, then a minute of idle virtual time. The goal is zero for both.
 void BM_IdleRedrawRequestsOfTheShownPanel(benchmark::State& state) {
-    ShownKeyboard& keyboard = shownKeyboard();
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
     if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
     // Virtual from now on, so a minute passes at once; the timers already set keep their times.
     if (!Clock::shared().isVirtual()) Clock::shared().useVirtualTime(Clock::shared().now());

@@ -1,7 +1,7 @@
 // The built agent and settings host as separate processes on one virtual machine and a private bus:
-// the pane's slider reaching the agent's panel, the agent's start until its panel is ready, its
-// resident memory once started, and its wakeups while it sits idle with the panel shown.
-// Times are read from the machine's events.jsonl, whose clock every process shares.
+// the pane's slider reaching the agent's panel. Times are read from the machine's events.jsonl,
+// whose clock every process shares. (The agent's start, memory and idle wakeups are measured
+// beside its peers' by scripts/bench-desktop.)
 #include "platform/foundation/Clock.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +33,6 @@ using nlohmann::json;
 
 const std::string kBuild = QUORVA_BUILD_DIR;
 const std::string kAgent = kBuild + "/Clavora.app/Contents/MacOS/Clavora";
-constexpr double kStartUpDelay = 1.0;  // the panel's first show waits this long on purpose
 
 double machineNow() { return Clock::shared().now() + Clock::kReferenceDateUnixSeconds; }
 
@@ -64,25 +63,6 @@ void end(pid_t& pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
-}
-
-// Sums a field over every thread of the process (from /proc).
-long threadsField(pid_t pid, const std::string& field) {
-    long sum = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(field + ":", 0) == 0) sum += std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    }
-    return sum;
-}
-
-long residentKB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
 }
 
 // A temporary home, machine, system root and session bus, set in this process's environment so
@@ -205,36 +185,5 @@ void BM_SliderInThePaneToAlphaInTheAgent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SliderInThePaneToAlphaInTheAgent)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void BM_AgentStartToPanelReady(benchmark::State& state) {
-    Session& s = session();
-    double resident = 0;
-    for (auto _ : state) {
-        auto seconds = s.startAgent();
-        if (!seconds) return state.SkipWithError("the agent's panel did not show");
-        state.SetIterationTime(*seconds - kStartUpDelay);
-        resident += double(residentKB(s.agent()));
-    }
-    state.counters["rss_kB"] = benchmark::Counter(resident, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_AgentStartToPanelReady)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// Context switches of all the agent's threads over 10 s with the panel shown and nothing happening.
-void BM_IdleWakeupsOfTheAgentOver10s(benchmark::State& state) {
-    Session& s = session();
-    if (s.agent() <= 0 && !s.startAgent()) return state.SkipWithError("the agent's panel did not show");
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // past what the show itself set going
-    double wakeups = 0;
-    for (auto _ : state) {
-        auto switches = [&] {
-            return threadsField(s.agent(), "voluntary_ctxt_switches") + threadsField(s.agent(), "nonvoluntary_ctxt_switches");
-        };
-        long before = switches();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        wakeups += double(switches() - before);
-    }
-    state.counters["wakeups"] = benchmark::Counter(wakeups, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_IdleWakeupsOfTheAgentOver10s)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The TRIM probe's cost on the main thread: parsing a 5 MB hardware report (UTF-8 check, property
-// list, the walk), and the longest stall of the main run loop while a whole probe runs — the tool
-// as a real process, its output read in the background, the parse on the main thread.
+// The TRIM probe's costs: parsing a 5 MB hardware report (UTF-8 check, property list, the walk),
+// and the longest stall of the main run loop while a whole probe of a 5 MB and a 63 MB report
+// runs — the tool as a real process, its output read and parsed in the background.
 #include "pane/ZNTTrimEnablerUtils.h"
 #include "pane/ZNTTrimManager.h"
 #include "platform/foundation/Clock.h"
@@ -22,28 +22,31 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
-// About 5 MB: storage sections of ten disks each, the last disk of all saying "Yes".
+// Storage sections of ten disks each, the last disk of all saying "Yes".
+std::string reportOf(int sections) {
+    Value::Array all;
+    for (int s = 0; s < sections; ++s) {
+        Value::Array disks;
+        for (int d = 0; d < 10; ++d)
+            disks.push_back(Value::Dictionary{{"_name", Value("QUORVA SSD 256GB")},
+                                              {"bsd_name", Value("disk" + std::to_string(d))},
+                                              {"spsata_medium_type", Value("Solid State")},
+                                              {"spsata_trim_support", Value(s == sections - 1 && d == 9 ? "Yes" : "No")}});
+        Value::Dictionary controller{{"_name", Value("controller")}, {"_items", Value(disks)}};
+        all.push_back(Value::Dictionary{{"_dataType", Value("SPSerialATADataType")},
+                                        {"_items", Value(Value::Array{controller})}});
+    }
+    return PropertyList::serialize(Value(all)).value();
+}
+
+// A report of at least that many megabytes.
+std::string reportOfMegabytes(size_t megabytes) {
+    size_t perSection = reportOf(100).size() / 100;
+    return reportOf(int((megabytes << 20) / perSection + 1));
+}
+
 const std::string& fiveMegabyteReport() {
-    static const std::string report = [] {
-        Value::Array sections;
-        std::string xml;
-        for (int count = 500; xml.size() < (5u << 20); count += 500) {
-            sections.clear();
-            for (int s = 0; s < count; ++s) {
-                Value::Array disks;
-                for (int d = 0; d < 10; ++d)
-                    disks.push_back(Value::Dictionary{{"_name", Value("QUORVA SSD 256GB")},
-                                                      {"bsd_name", Value("disk" + std::to_string(d))},
-                                                      {"spsata_medium_type", Value("Solid State")},
-                                                      {"spsata_trim_support", Value(s == count - 1 && d == 9 ? "Yes" : "No")}});
-                Value::Dictionary controller{{"_name", Value("controller")}, {"_items", Value(disks)}};
-                sections.push_back(Value::Dictionary{{"_dataType", Value("SPSerialATADataType")},
-                                                     {"_items", Value(Value::Array{controller})}});
-            }
-            xml = PropertyList::serialize(Value(sections)).value();
-        }
-        return xml;
-    }();
+    static const std::string report = reportOfMegabytes(5);
     return report;
 }
 
@@ -59,20 +62,20 @@ void BM_ParseFiveMegabyteReport(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(report.size()));
     state.counters["report_MB"] = double(report.size()) / (1 << 20);
 }
-BENCHMARK(BM_ParseFiveMegabyteReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFiveMegabyteReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LongestMainLoopStallDuringProbe(benchmark::State& state) {
     fs::path dir = fs::temp_directory_path() / ("trim-bench-" + std::to_string(getpid()));
     fs::create_directories(dir / "usr/sbin");
     fs::create_symlink(QUORVA_BUILD_DIR "/system-root/usr/sbin/system_profiler", dir / "usr/sbin/system_profiler");
-    std::ofstream(dir / "report", std::ios::binary) << fiveMegabyteReport();
+    std::ofstream(dir / "report", std::ios::binary) << (state.range(0) == 5 ? fiveMegabyteReport()
+                                                                             : reportOfMegabytes(size_t(state.range(0))));
     setenv("QUORVA_SYSTEM_ROOT", dir.c_str(), 1);
     setenv("QUORVA_SYSTEM_PROFILER_FIXTURE", (dir / "report").c_str(), 1);
 
     int completions = 0;
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(kSystemProfileCompletedNotification, nullptr,
                                                                            [&](NSNotification*) { ++completions; });
-    double worstMs = 0;
     for (auto _ : state) {
         ZNTTrimManager::sharedManager()->setTrimDetectedOnSystem(0);
         int before = completions;
@@ -88,14 +91,20 @@ void BM_LongestMainLoopStallDuringProbe(benchmark::State& state) {
         ZNTTrimEnablerUtils::querySystemForTrimStatus();
         RunLoop::main().runUntil([&] { return completions > before; }, 60);
         RunLoop::main().cancelTimer(ticker);
-        worstMs = std::max(worstMs, longest);
         state.SetIterationTime(longest / 1000);
     }
     if (ZNTTrimManager::sharedManager()->trimDetectedOnSystem() != 1) state.SkipWithError("the probe found no answer");
-    state.counters["worst_stall_ms"] = worstMs;
     NSNotificationCenter::defaultCenter()->removeObserver(token.get());
     fs::remove_all(dir);
 }
-BENCHMARK(BM_LongestMainLoopStallDuringProbe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LongestMainLoopStallDuringProbe)
+    ->ArgName("MB")
+    ->Arg(5)
+    ->Arg(63)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -114,6 +114,6 @@ void BM_PostToObserverInAnotherProcess(benchmark::State& state) {
     std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
     state.counters["median_us"] = samples[samples.size() / 2] * 1e6;
 }
-BENCHMARK(BM_PostToObserverInAnotherProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostToObserverInAnotherProcess)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

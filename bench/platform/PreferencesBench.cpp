@@ -7,10 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,13 +53,17 @@ void replaceFileAsAnotherProcess(int repeat) {
     std::rename(temp.c_str(), folder().file().c_str());
 }
 
+// Read as a settled agent reads: past the short window after a change of the file in which a
+// read cannot trust the file's timestamps and compares its bytes.
 void BM_ReadUnchangedKey(benchmark::State& state) {
     folder();
     CFPreferencesSetAppValue("KeyRepeat", Value(2.0f), kDomain);
     CFPreferencesAppSynchronize(kDomain);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    benchmark::DoNotOptimize(CFPreferencesCopyAppValue("KeyRepeat", kDomain));
     for (auto _ : state) benchmark::DoNotOptimize(CFPreferencesCopyAppValue("KeyRepeat", kDomain));
 }
-BENCHMARK(BM_ReadUnchangedKey);
+BENCHMARK(BM_ReadUnchangedKey)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReadAfterAnotherProcessChangedTheFile(benchmark::State& state) {
     folder();
@@ -70,7 +76,7 @@ void BM_ReadAfterAnotherProcessChangedTheFile(benchmark::State& state) {
         if (!value || value->floatValue() != float(n)) state.SkipWithError("the change was not seen");
     }
 }
-BENCHMARK(BM_ReadAfterAnotherProcessChangedTheFile);
+BENCHMARK(BM_ReadAfterAnotherProcessChangedTheFile)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SynchroniseOneChange(benchmark::State& state) {
     folder();

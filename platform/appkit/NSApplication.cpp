@@ -10,6 +10,8 @@
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +49,9 @@ void NSApplication::finishLaunching() {
 
 void NSApplication::run() {
     finishLaunching();
+    // Loading the interface descriptions and launching leave much of the heap free in the middle;
+    // hand those pages back before the application settles into its run loop.
+    malloc_trim(0);
     running_ = true;
     RunLoop::main().run();
     running_ = false;

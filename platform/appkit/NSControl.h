@@ -24,6 +24,8 @@ public:
 
     static void registerClass();
 
+    NSControl* asControl() override { return this; }
+
     NSCell* cell() const { return cell_.get(); }
     const std::shared_ptr<NSCell>& sharedCell() const { return cell_; }
     // Ignored for nullptr; the cell draws in this control from now on.

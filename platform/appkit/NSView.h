@@ -10,6 +10,7 @@
 #include <vector>
 
 class CALayer;
+class NSControl;
 class NSGraphicsContext;
 class NSWindow;
 
@@ -51,6 +52,9 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     bool isHiddenOrHasHiddenAncestor() const;
+
+    // The view as a control, or nullptr: cheaper than a dynamic_cast on paths that walk many views.
+    virtual NSControl* asControl() { return nullptr; }
 
     // -1 for a view that was given no tag.
     long tag() const { return tag_; }

@@ -84,4 +84,8 @@ std::shared_ptr<NSObject> ClassRegistry::make(std::string_view name) const {
     return cls->factory();
 }
 
-NSNotification* notificationFromObject(NSObject* object) { return dynamic_cast<NSNotification*>(object); }
+NSNotification* notificationFromObject(NSObject* object) {
+    // Every notification posted is of exactly this type; the compare costs a fraction of the cast.
+    if (object && typeid(*object) == typeid(NSNotification)) return static_cast<NSNotification*>(object);
+    return dynamic_cast<NSNotification*>(object);
+}

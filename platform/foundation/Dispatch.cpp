@@ -30,7 +30,9 @@ public:
 };
 
 // A pool that starts a thread whenever no idle thread can take a new job, so jobs that block
-// (waiting for a child process) never hold up the others. Idle threads leave after a while.
+// (waiting for a child process) never hold up the others. A thread that finds no job leaves at
+// once while another is already waiting; the last one waits for the next job with no time limit,
+// so an idle process has no thread that wakes up.
 class GlobalQueue final : public DispatchQueue {
 public:
     void async(dispatch_block_t block) override {
@@ -58,10 +60,10 @@ private:
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (jobs_.empty() && idle_ > 0) return;
             ++idle_;
-            bool gotJob = wakeup_.wait_for(lock, std::chrono::seconds(30), [this] { return !jobs_.empty(); });
+            wakeup_.wait(lock, [this] { return !jobs_.empty(); });
             --idle_;
-            if (!gotJob) return;
             auto job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();

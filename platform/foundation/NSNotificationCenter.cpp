@@ -3,6 +3,7 @@
 #include "platform/foundation/ClassRegistry.h"
 
 #include <typeindex>
+#include <utility>
 
 namespace {
 
@@ -47,25 +48,31 @@ void NSNotificationCenter::addObserver(NSObject* observer, std::string selector,
     uint64_t generation = registry.generation();  // before the lookup: a class added meanwhile voids it
     const std::type_info& type = typeid(*observer);
     const auto* action = registry.findAction(registry.find(std::type_index(type)), selector);
-    std::lock_guard lock(mutex_);
     auto weak = observer->weak_from_this();
     bool owned = !weak.expired();
-    Observer registration{nextId_++, observer, std::move(weak), owned, std::move(selector), nullptr, std::move(name),
+    Observer registration{0, observer, std::move(weak), owned, std::move(selector), nullptr, std::move(name), 0,
                           object, std::make_shared<std::atomic<bool>>(false)};
     registration.action = action;
     registration.actionType = &type;
     registration.actionGeneration = generation;
-    observers_.push_back(std::make_shared<const Observer>(std::move(registration)));
+    add(std::move(registration));
 }
 
 std::shared_ptr<NSObject> NSNotificationCenter::addObserverForName(std::optional<std::string> name, NSObject* object,
                                                                    std::function<void(NSNotification*)> block) {
     auto token = std::make_shared<NSObject>();
-    std::lock_guard lock(mutex_);
-    observers_.push_back(std::make_shared<const Observer>(Observer{nextId_++, token.get(), {}, false, {},
-                                                                   std::move(block), std::move(name), object,
-                                                                   std::make_shared<std::atomic<bool>>(false)}));
+    add(Observer{0, token.get(), {}, false, {}, std::move(block), std::move(name), 0, object,
+                 std::make_shared<std::atomic<bool>>(false)});
     return token;
+}
+
+void NSNotificationCenter::add(Observer registration) {
+    if (registration.name) registration.nameHash = std::hash<std::string>{}(*registration.name);
+    std::lock_guard lock(mutex_);
+    registration.id = nextId_++;
+    auto list = std::make_shared<ObserverList>(*observers_);
+    list->push_back(std::make_shared<const Observer>(std::move(registration)));
+    observers_ = std::move(list);
 }
 
 void NSNotificationCenter::removeObserver(NSObject* observer) {
@@ -84,13 +91,20 @@ void NSNotificationCenter::removeWhere(const std::function<bool(const Observer&)
     // Registrations are released after the lock: a block's captures may end an object whose
     // destructor removes its own registrations.
     std::vector<std::shared_ptr<const Observer>> removed;
+    std::shared_ptr<const ObserverList> replaced;  // released after the lock too
     std::lock_guard lock(mutex_);
-    std::erase_if(observers_, [&](const std::shared_ptr<const Observer>& o) {
-        if (!matches(*o)) return false;
+    auto kept = std::make_shared<ObserverList>();
+    kept->reserve(observers_->size());
+    for (const auto& o : *observers_) {
+        if (!matches(*o)) {
+            kept->push_back(o);
+            continue;
+        }
         o->removed->store(true);
         removed.push_back(o);
-        return true;
-    });
+    }
+    if (removed.empty()) return;
+    replaced = std::exchange(observers_, std::move(kept));
 }
 
 void NSNotificationCenter::postNotificationName(const std::string& name, NSObject* object,
@@ -100,17 +114,15 @@ void NSNotificationCenter::postNotificationName(const std::string& name, NSObjec
 }
 
 void NSNotificationCenter::postNotification(NSNotification& notification) {
-    std::vector<std::shared_ptr<const Observer>> snapshot;
+    std::shared_ptr<const ObserverList> snapshot;
     {
         std::lock_guard lock(mutex_);
-        snapshot.reserve(observers_.size());
-        for (const auto& o : observers_) {
-            if (o->name && *o->name != notification.name()) continue;
-            if (o->object && o->object != notification.object()) continue;
-            snapshot.push_back(o);
-        }
+        snapshot = observers_;
     }
-    for (const auto& o : snapshot) {
+    size_t nameHash = std::hash<std::string>{}(notification.name());
+    for (const auto& o : *snapshot) {
+        if (o->name && (o->nameHash != nameHash || *o->name != notification.name())) continue;
+        if (o->object && o->object != notification.object()) continue;
         if (o->removed->load()) continue;
         if (o->block) {
             o->block(&notification);

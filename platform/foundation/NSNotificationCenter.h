@@ -2,7 +2,8 @@
 // The local notification centre (NSNotificationCenter defaultCenter): observers by name or any,
 // by object or any, with a selector or a block; delivered synchronously on the posting thread.
 // Delivery works on a snapshot: an observer removed during a delivery is not called afterwards,
-// and a post made inside an observer is delivered at once.
+// and a post made inside an observer is delivered at once. The list of observers is copied on
+// write, so that a post takes its snapshot with one reference and no copying.
 #include "platform/foundation/NSObject.h"
 #include "platform/foundation/Value.h"
 
@@ -71,6 +72,7 @@ private:
         std::string selector;
         std::function<void(NSNotification*)> block;
         std::optional<std::string> name;
+        size_t nameHash = 0;  // of name: most registrations a post passes by differ at once
         NSObject* object;
         std::shared_ptr<std::atomic<bool>> removed;
         // The selector's action for the observer's type, found at registration: a post to many
@@ -80,10 +82,13 @@ private:
         const std::type_info* actionType = nullptr;
         uint64_t actionGeneration = 0;
     };
+    using ObserverList = std::vector<std::shared_ptr<const Observer>>;
+    void add(Observer registration);
     void removeWhere(const std::function<bool(const Observer&)>& matches);
 
     std::mutex mutex_;
-    // Shared, so that a delivery's snapshot copies pointers, not observers.
-    std::vector<std::shared_ptr<const Observer>> observers_;
+    // Replaced whole on every change and never changed in place: a delivery holds the list it
+    // started with while observers come and go.
+    std::shared_ptr<const ObserverList> observers_ = std::make_shared<const ObserverList>();
     uint64_t nextId_ = 1;
 };

@@ -24,6 +24,12 @@ struct RunLoop::Watch {
     std::function<void()> callback;
 };
 
+namespace {
+
+thread_local int passDepth = 0;  // runOnce calls in progress on this thread
+
+}  // namespace
+
 RunLoop& RunLoop::main() {
     static RunLoop* loop = new RunLoop;  // never destroyed: other threads may post to it at exit
     return *loop;
@@ -216,8 +222,14 @@ bool RunLoop::serveDescriptors(double realTimeoutSeconds) {
     return ran;
 }
 
+bool RunLoop::isServingPass() { return passDepth > 0; }
+
 bool RunLoop::runOnce(double realTimeoutSeconds) {
     Clock& clock = Clock::shared();
+    struct Serving {
+        Serving() { ++passDepth; }
+        ~Serving() { --passDepth; }
+    } serving;
     bool ran = servePerforms();
     ran |= fireDueTimers(clock.now());
     double wait = ran ? 0.0 : realTimeoutSeconds;

@@ -39,6 +39,9 @@ public:
     // Runs the function on the main thread, in posting order. Thread-safe.
     void perform(std::function<void()> function);
 
+    // True while the calling thread is serving a pass (inside runOnce: the main thread). Work that
+    // can wait until the loop is about to wait (writing records out) is gathered until then.
+    static bool isServingPass();
     // Called on the main thread at every pass before the loop waits for its descriptors, in the
     // order added (a connection flushes what it buffered and serves events it has read already);
     // answering true means it did work, and the pass then does not wait. For the process's life.

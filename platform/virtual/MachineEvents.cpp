@@ -2,23 +2,112 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSProcessInfo.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <charconv>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 nlohmann::json jsonNumber(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9e15) return int64_t(value);
     return value;
 }
 
+namespace {
+
+// The process id, asked of the kernel once and again in a forked child: every event carries it,
+// and a system call per event was a good part of recording one.
+std::atomic<int> cachedProcessIdentifier{0};
+
+int processIdentifier() {
+    int pid = cachedProcessIdentifier.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static std::once_flag forkHandler;
+    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, [] { cachedProcessIdentifier.store(0); }); });
+    pid = NSProcessInfo::processInfo()->processIdentifier();
+    cachedProcessIdentifier.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
+// Appends a JSON member `,"name":value` (the first without its comma) for a number.
+template <class Number>
+void appendMember(std::string& line, std::string_view name, Number value) {
+    line += line.size() == 1 ? "\"" : ",\"";
+    line += name;
+    line += "\":";
+    char digits[32];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Every record of the process, so that a process that exits in the middle of a pass (quitting from
+// a menu) still writes what that pass gathered.
+std::mutex& recordsMutex() {
+    static auto* mutex = new std::mutex;  // lives for the process
+    return *mutex;
+}
+std::set<MachineEvents*>& records() {
+    static auto* set = new std::set<MachineEvents*>;  // lives for the process
+    return *set;
+}
+
+// The name as a JSON string. Every event of a process carries the same name; it is quoted again
+// only when it differs from the last one.
+const std::string& quotedProcessName(const std::string& name) {
+    thread_local std::string last, quoted;
+    if (quoted.empty() || name != last) {
+        last = name;
+        quoted = nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return quoted;
+}
+
+void flushAll() {
+    std::lock_guard lock(recordsMutex());
+    for (MachineEvents* events : records()) events->flush();
+}
+
+}  // namespace
+
+MachineEvents::MachineEvents() {
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        // What a pass gathered is written before the main loop waits, and when the process exits.
+        auto beforeWaiting = [] { RunLoop::main().addBeforeWaiting([] { return flushAll(), false; }); };
+        if (RunLoop::isMainThread()) beforeWaiting();
+        else RunLoop::main().perform(beforeWaiting);
+        std::atexit(flushAll);
+    });
+    std::lock_guard lock(recordsMutex());
+    records().insert(this);
+}
+
+MachineEvents::~MachineEvents() {
+    {
+        std::lock_guard lock(recordsMutex());
+        records().erase(this);
+    }
+    std::lock_guard lock(mutex_);
+    writeGathered();
+    if (fd_ >= 0) close(fd_);
+}
+
+void MachineEvents::flush() {
+    std::lock_guard lock(mutex_);
+    writeGathered();
+}
+
 MachineEvents::Entry MachineEvents::stamped(const std::string& kind) const {
-    auto* info = NSProcessInfo::processInfo();
     Entry entry;
     entry.t = Clock::shared().now() + Clock::kReferenceDateUnixSeconds;
-    entry.pid = info->processIdentifier();
-    entry.process = info->processName();
+    entry.pid = processIdentifier();
+    entry.process = NSProcessInfo::processInfo()->processName();
     entry.kind = kind;
     return entry;
 }
@@ -44,6 +133,37 @@ nlohmann::json MachineEvents::toJson(const Entry& entry) {
     return event;
 }
 
+// The line of a "hid" event, written without building its JSON: a tap posts several, each on the
+// main thread. Members in the order the JSON form writes them (by name).
+std::string MachineEvents::hidLine(const Entry& entry) {
+    const PostedHIDEvent& post = *entry.hid;
+    std::string line = "{";
+    line.reserve(256);
+    appendMember(line, "data1", post.data1());
+    appendMember(line, "data2", post.data2());
+    appendMember(line, "flags", post.flags);
+    appendMember(line, "keyCode", post.keyCode());
+    line += ",\"kind\":\"hid\"";
+    appendMember(line, "options", post.options);
+    appendMember(line, "pid", entry.pid);
+    line += ",\"process\":";
+    line += quotedProcessName(entry.process);
+    appendMember(line, "repeat", post.repeat());
+    appendMember(line, "status", post.status);
+    appendMember(line, "subType", post.subType());
+    if (std::isfinite(entry.t)) {
+        appendMember(line, "t", entry.t);
+        if (line.find_first_of(".e", line.rfind(':')) == std::string::npos) line += ".0";  // a real, as JSON writes it
+    } else {
+        line += ",\"t\":null";  // as the JSON form writes a number it cannot
+    }
+    appendMember(line, "type", post.type);
+    appendMember(line, "x", post.location.x);
+    appendMember(line, "y", post.location.y);
+    line += "}\n";
+    return line;
+}
+
 void MachineEvents::record(const std::string& kind, nlohmann::json fields) {
     Entry entry = stamped(kind);
     entry.fields = fields.is_object() ? std::move(fields) : nlohmann::json::object();
@@ -60,9 +180,9 @@ void MachineEvents::append(Entry entry) {
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) {
         // Text from outside (a script's source, a path) may hold invalid UTF-8: replace, never throw.
-        std::string line = toJson(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        // One write per line on an O_APPEND descriptor: lines of several processes never interleave.
-        [[maybe_unused]] auto n = write(fd_, line.data(), line.size());
+        if (entry.hid) gathered_ += hidLine(entry);
+        else gathered_ += toJson(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        if (!RunLoop::isServingPass()) writeGathered();
     }
     // A long-running process keeps only the recent past in memory; the file has the whole story.
     if (events_.size() >= kMaxEventsInMemory) events_.erase(events_.begin(), events_.begin() + kMaxEventsInMemory / 2);
@@ -88,6 +208,12 @@ std::vector<nlohmann::json> MachineEvents::ofKind(const std::string& kind) const
     return out;
 }
 
+void MachineEvents::writeGathered() {
+    // Whole lines in one write on an O_APPEND descriptor: lines of several processes never interleave.
+    if (fd_ >= 0 && !gathered_.empty()) [[maybe_unused]] auto n = write(fd_, gathered_.data(), gathered_.size());
+    gathered_.clear();
+}
+
 void MachineEvents::clear() {
     std::lock_guard lock(mutex_);
     events_.clear();
@@ -95,6 +221,7 @@ void MachineEvents::clear() {
 
 void MachineEvents::setFile(std::string path) {
     std::lock_guard lock(mutex_);
+    writeGathered();
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     file_ = std::move(path);

@@ -135,7 +135,10 @@ bool DirectoryMachineStore::write(const MachineState& state, std::string* error)
         if (error) *error = errnoText("cannot write " + temporary);
         return false;
     }
-    bool ok = ::write(fd, content.data(), content.size()) == ssize_t(content.size()) && fsync(fd) == 0;
+    // Replaced whole by a rename, so a reader sees the old state or the new one. No fsync: the
+    // machine's state need not outlive a power cut, and syncing it cost an agent's start most of
+    // its time on a busy disk.
+    bool ok = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary.c_str(), statePath().c_str()) != 0) {
         if (error) *error = errnoText("cannot replace " + statePath());

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/GradientCache.h"
+#include "platform/appkit/graphics/LayerCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
 #include "platform/appkit/graphics/ShapeMaskCache.h"
 #include "platform/appkit/graphics/TextLayout.h"
@@ -335,6 +336,47 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
     };
     if (!useUserSpace()) return;
     fillShape(PathGeometry::rectangle(rect).transformed(transform()), setSource, op, fraction);
+}
+
+bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, const std::function<void()>& draw) {
+    const NSAffineTransform& t = transform();
+    if (t.m12 != 0 || t.m21 != 0 || std::fabs(t.m11) != 1 || std::fabs(t.m22) != 1) return false;
+    NSRect bounds = t.transformRect(box);
+    if (!ready()) return false;
+    if (isClippedAway(bounds)) return true;
+    if (!clipPathsCutting(bounds).empty()) return false;
+    double s = backingScaleFactor();
+    double x = NSMinX(bounds) * s, y = pixelHeight_ - NSMaxY(bounds) * s;
+    double left = std::floor(x), top = std::floor(y);
+    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, 0, 0, x - left, y - top};
+    key.pixelWidth = int(std::ceil(key.phaseX + NSWidth(bounds) * s));
+    key.pixelHeight = int(std::ceil(key.phaseY + NSHeight(bounds) * s));
+    auto pixels = LayerCache::layer(key, [&]() -> std::shared_ptr<cairo_surface_t> {
+        // The same drawing on a transparent image whose pixels lie where the box's do here: the
+        // same user space, moved by whole pixels.
+        auto layer = std::make_shared<ImageGraphicsContext>(NSSize{key.pixelWidth / s, key.pixelHeight / s}, s,
+                                                            key.pixelWidth, key.pixelHeight);
+        if (!layer->ready()) return nullptr;
+        NSAffineTransform moved = t;
+        moved.tX -= left / s;
+        moved.tY += (key.pixelHeight - pixelHeight_ + top) / s;
+        layer->setTransform(moved);
+        layer->setFlipped(isFlipped());
+        {
+            CurrentScope scope(layer);
+            draw();
+        }
+        cairo_surface_flush(layer->surface_);
+        return std::shared_ptr<cairo_surface_t>(cairo_surface_reference(layer->surface_), cairo_surface_destroy);
+    });
+    if (!pixels) return false;
+    CairoSaved saved(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr_, pixels.get(), left, top);
+    cairo_rectangle(cr_, left, top, key.pixelWidth, key.pixelHeight);
+    cairo_fill(cr_);
+    return true;
 }
 
 void ImageGraphicsContext::deviceText(const NSAttributedString&, const TextLayout& layout, NSRect rect, bool clip) {

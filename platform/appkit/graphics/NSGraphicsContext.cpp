@@ -118,6 +118,11 @@ void NSGraphicsContext::drawImage(const NSImage& image, NSRect rect, NSRect from
     deviceImage(image, rect, fromRect, op, std::clamp(fraction, 0.0, 1.0));
 }
 
+void NSGraphicsContext::drawLayer(const std::string& key, NSRect box, const std::function<void()>& draw) {
+    if (NSIsEmptyRect(box) || !finite(box)) return;
+    if (!deviceLayer(key, box, draw)) draw();
+}
+
 void NSGraphicsContext::drawText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) {
     if (!finite(rect) || layout.size().width <= 0) return;
     deviceText(text, layout, rect, clip);

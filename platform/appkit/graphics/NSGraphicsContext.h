@@ -14,7 +14,9 @@
 #include "platform/foundation/NSGeometry.h"
 #include "platform/foundation/NSObject.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class NSBezierPath;
@@ -97,6 +99,11 @@ public:
     // The layout's top-left corner goes to the top-left of `rect` (its top edge is maxY unless
     // flipped); with `clip`, nothing outside `rect` is drawn.
     void drawText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip);
+    // Draws what `draw` draws, all of it inside `box` (user space), composited over what is there.
+    // A context that draws pixels may keep them under `key` and composite them again, instead of
+    // calling `draw`, where the same key comes at the same size and pixel phase: `key` names all
+    // else the drawing depends on. The recording context always calls `draw`.
+    void drawLayer(const std::string& key, NSRect box, const std::function<void()>& draw);
 
 protected:
     NSGraphicsContext(NSSize size, double scale);
@@ -110,6 +117,8 @@ protected:
     virtual void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                              double fraction) = 0;
     virtual void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) = 0;
+    // True when the context drew the layer its own way; false: `draw` is called.
+    virtual bool deviceLayer(const std::string&, NSRect, const std::function<void()>&) { return false; }
 
     // True when nothing drawn inside these bounds (in context coordinates) could show: outside
     // the clip, an empty clip, or bounds that are not finite.

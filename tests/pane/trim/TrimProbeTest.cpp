@@ -1,8 +1,9 @@
 // The TRIM probe end to end: the real report tool (fed a fixture) as a real process, its output read
-// in the background and parsed on the main run loop, the state it leaves and the one
-// "SystemProfileCompleted" each read ends with.
+// and parsed in the background, the state it leaves and the one "SystemProfileCompleted" each read
+// ends with, in the order the reads finished.
 #include "pane/ZNTTrimEnablerUtils.h"
 #include "pane/ZNTTrimManager.h"
+#include "platform/foundation/NSFileHandle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTask.h"
 #include "platform/foundation/PropertyList.h"
@@ -175,3 +176,27 @@ TEST(SystemProfilerTool, AnswersOnlyTheProbesArgumentsWithAStorageReport) {
 }
 
 }  // namespace
+
+// Reads are parsed off the main thread, but their states are set, and their completions posted,
+// in the order the reads finished: a large report that takes long to parse never overrides the
+// answer of a small one that finished after it.
+TEST_F(TrimProbe, ReadsTakeEffectInTheOrderTheyFinished) {
+    auto finished = [](const std::string& report) {
+        Value::Data bytes(report.begin(), report.end());
+        return std::make_unique<NSNotification>(NSFileHandleReadToEndOfFileCompletionNotification, nullptr,
+                                                Dict{{NSFileHandleNotificationDataItem, Value(std::move(bytes))}});
+    };
+    std::string no = hugeReport(3000);
+    no.replace(no.rfind("Yes"), 3, "No");
+    manager->setTrimDetectedOnSystem(0);
+    int before = completions;
+    auto first = finished(no), second = finished(reportWith(Value("Yes")));
+    manager->probeStarted();
+    manager->probeStarted();
+    manager->systemProfileReadCompleted(first.get());
+    manager->systemProfileReadCompleted(second.get());
+    EXPECT_EQ(completions, before) << "nothing is posted before the parse is done";
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return completions == before + 2; }, 60));
+    EXPECT_EQ(manager->trimDetectedOnSystem(), 1);
+    EXPECT_EQ(manager->probesRunning(), 0);
+}

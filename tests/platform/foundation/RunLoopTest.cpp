@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -99,7 +100,20 @@ TEST(Dispatch, AfterOnTheMainQueueWaitsForTheClock) {
     EXPECT_TRUE(ran);
 }
 
+namespace {
+
+size_t threadsOfThisProcess() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Blocking jobs get threads of their own; once they are done, one thread stays to wait for the
+// next job (with no time limit, so an idle process never wakes) and the others leave.
 TEST(Dispatch, BlockingJobsOnTheGlobalQueueDoNotStarveOthers) {
+    size_t threadsBefore = threadsOfThisProcess();
     std::atomic<bool> release{false};
     std::atomic<int> finished{0};
     for (int i = 0; i < 4; ++i)
@@ -113,4 +127,6 @@ TEST(Dispatch, BlockingJobsOnTheGlobalQueueDoNotStarveOthers) {
     release = true;
     EXPECT_TRUE(platform::waitForGlobalQueueIdle());
     EXPECT_EQ(finished, 4);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return threadsOfThisProcess() == threadsBefore + 1; }, 5))
+        << threadsOfThisProcess() - threadsBefore << " threads stayed";
 }
