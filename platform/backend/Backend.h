@@ -9,6 +9,7 @@ class DisplayBackend;
 class IOKitBackend;
 class ScriptBackend;
 class StatusBarPresenter;
+class TextFocusBackend;
 class WindowServer;
 class WorkspaceBackend;
 
@@ -26,4 +27,5 @@ public:
     virtual DiskBackend& disks() = 0;
     virtual WindowServer& windowServer() = 0;
     virtual StatusBarPresenter& statusBar() = 0;
+    virtual TextFocusBackend& textFocus() = 0;
 };

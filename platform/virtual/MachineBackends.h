@@ -3,6 +3,7 @@
 // machine's state and test settings, records their effects, and hands the machine's changes to the
 // handlers the fronts installed (on the main thread).
 #include "platform/appkit/NSWorkspace.h"
+#include "platform/appkit/TextFocusBackend.h"
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/coregraphics/DisplayBackend.h"
 #include "platform/diskarbitration/DiskArbitration.h"
@@ -20,7 +21,8 @@ class MachineBackends : public IOKitBackend,
                         public CarbonBackend,
                         public WorkspaceBackend,
                         public ScriptBackend,
-                        public DiskBackend {
+                        public DiskBackend,
+                        public TextFocusBackend {
 public:
     explicit MachineBackends(VirtualMachine& machine) : machine_(machine) {}
 
@@ -65,10 +67,14 @@ public:
     // DiskBackend
     std::optional<Value::Dictionary> diskDescription(const std::string& bsdName) override;
 
+    // TextFocusBackend: the machine's word, set from outside (VirtualDesktop::setTextFocus).
+    void setTextFocusHandler(TextFocusBackend::Changed handler) override;
+
     // The machine's side, on the main thread.
     void displayReconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
     void servicesChanged(const std::vector<IOServiceRecord>& added, const std::vector<IOServiceRecord>& removed);
     void frontSwitched(int32_t pid);
+    void textFocusChanged(const TextFocusState& focus);
     // The hot keys this process holds on the machine.
     std::vector<HotKeyState> ownHotKeys();
     // False when this process holds no such hot key or no handler for hot keys.
@@ -85,5 +91,6 @@ private:
     Reconfigured reconfigured_;
     FrontSwitched frontSwitched_;
     HotKeyEvent hotKeyEvent_;
+    TextFocusBackend::Changed textFocusChanged_;
     std::vector<HotKeyState> ownHotKeys_;
 };

@@ -28,3 +28,5 @@ DiskBackend& VirtualBackend::disks() { return VirtualMachine::shared().backends(
 WindowServer& VirtualBackend::windowServer() { return *VirtualWindowServer::shared(); }
 
 StatusBarPresenter& VirtualBackend::statusBar() { return VirtualStatusBar::shared(); }
+
+TextFocusBackend& VirtualBackend::textFocus() { return VirtualMachine::shared().backends(); }

@@ -17,4 +17,5 @@ public:
     DiskBackend& disks() override;
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
+    TextFocusBackend& textFocus() override;
 };

@@ -113,3 +113,11 @@ NSPoint VirtualDesktop::mouseLocation() const { return machine_.mouse(); }
 void VirtualDesktop::setMouseLocation(NSPoint location) {
     machine_.change([&](MachineState& s) { s.mouse = location; });
 }
+
+bool VirtualDesktop::setTextFocus(const TextFocusState& focus) {
+    if (!machine_.change([&](MachineState& s) { s.textFocus = focus; })) return false;
+    machine_.events().record("textFocus", toJSON(focus));
+    return true;
+}
+
+TextFocusState VirtualDesktop::textFocus() const { return machine_.state().textFocus; }

@@ -203,5 +203,6 @@ void VirtualMachine::deliver(const MachineState& before, const MachineState& aft
     if (!added.empty() || !removed.empty()) backends_->servicesChanged(added, removed);
 
     if (before.frontPid != after.frontPid) backends_->frontSwitched(after.frontPid);
+    if (before.textFocus != after.textFocus) backends_->textFocusChanged(after.textFocus);
     rejoinIfForgotten(after);
 }

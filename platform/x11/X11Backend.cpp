@@ -1,5 +1,6 @@
 #include "platform/x11/X11Backend.h"
 
+#include "platform/linux/AccessibilityFocus.h"
 #include "platform/linux/LinuxDisks.h"
 #include "platform/linux/LinuxIOKit.h"
 #include "platform/linux/LinuxScripts.h"
@@ -60,6 +61,10 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
         injector.releaseAll();
         x.flush();
     });
+    backend->textFocus_ = std::make_unique<AccessibilityFocus>(
+        [&windows = *backend->windows_](int32_t x, int32_t y, int32_t width, int32_t height) {
+            return windows.screenRect(x, y, width, height);
+        });
     x.flush();
     return backend;
 }
@@ -74,3 +79,4 @@ ScriptBackend& X11Backend::scripts() { return *scripts_; }
 DiskBackend& X11Backend::disks() { return *disks_; }
 WindowServer& X11Backend::windowServer() { return *windows_; }
 StatusBarPresenter& X11Backend::statusBar() { return *statusBar_; }
+TextFocusBackend& X11Backend::textFocus() { return *textFocus_; }

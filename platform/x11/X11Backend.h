@@ -2,8 +2,8 @@
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
 // keymap, the key injector (XTest, or a uinput virtual keyboard on a Wayland session: see
 // InjectorChoice.h), windows, displays, the front application and hot keys, and the Linux session's
-// workspace, scripts, disks, status items (StatusNotifierItem) and its screen saver, lock and sleep
-// (SessionWatcher). Made once, when the program chooses `x11`; it fails to start when
+// workspace, scripts, disks, status items (StatusNotifierItem), its screen saver, lock and sleep
+// (SessionWatcher) and the text focus of its accessibility bus (AccessibilityFocus). Made once, when the program chooses `x11`; it fails to start when
 // QUORVA_INJECTOR names no injector or one it cannot have, or there is no X server to connect to
 // or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class AccessibilityFocus;
 class KeyInjector;
 class LinuxDisks;
 class LinuxIOKit;
@@ -44,6 +45,7 @@ public:
     DiskBackend& disks() override;
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
+    TextFocusBackend& textFocus() override;
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
@@ -67,4 +69,5 @@ private:
     std::unique_ptr<ScreenSaverFront> front_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
     std::unique_ptr<SessionWatcher> session_;
+    std::unique_ptr<AccessibilityFocus> textFocus_;
 };

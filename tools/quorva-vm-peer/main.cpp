@@ -1,6 +1,7 @@
 // quorva-vm-peer: one process on the shared virtual machine of QUORVA_VM_DIR, for tests. Its
 // command line and what it prints are in kHelp.
 #include "platform/appkit/NSApplication.h"
+#include "platform/appkit/TextFocus.h"
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
 #include "platform/carbon/HotKeyCenter.h"
@@ -67,6 +68,17 @@ int watch() {
         [](NSNotification*) { say({{"event", "screenParameters"}}); });
     EventTypeSpec eventType{kEventClassApplication, kEventAppFrontSwitched};
     InstallEventHandler(GetApplicationEventTarget(), frontSwitched, 1, &eventType, nullptr, nullptr);
+    TextFocus::setFollowing(true);
+    NSNotificationCenter::defaultCenter()->addObserverForName(
+        std::string(TextFocusDidChangeNotification), nullptr, [](NSNotification* notification) {
+            auto focus = TextFocus::stateOf(*notification);
+            nlohmann::json line = {{"event", "textFocus"}, {"editable", focus && focus->editable}};
+            if (focus && focus->frame) {
+                const NSRect& r = *focus->frame;
+                line["frame"] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+            }
+            say(line);
+        });
 
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetMain(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
@@ -99,8 +111,9 @@ A process on the shared virtual machine of QUORVA_VM_DIR, for the machine's test
 Commands:
   watch          join the machine and print one JSON line per thing heard: {"event": "ready"}
                  first, then "reconfigured" (display, flags, the rotation it reads),
-                 "screenParameters", "front" (name), "usb" (vendor, product) and "hotkey"
-                 (its Command-Shift-M was released)
+                 "screenParameters", "front" (name), "usb" (vendor, product), "hotkey"
+                 (its Command-Shift-M was released) and "textFocus" (editable, frame when
+                 known)
   probe OPTIONS  ask the framebuffer of display 0 for the probe; exit status 0, or the failing
                  status printed and exit status 1
 
