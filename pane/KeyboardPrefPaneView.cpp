@@ -10,11 +10,13 @@ void KeyboardPrefPaneView::registerClass() {
         .outlet("keyDelaySlider", &KeyboardPrefPaneView::keyDelaySlider)
         .outlet("transparancySlider", &KeyboardPrefPaneView::transparancySlider)
         .outlet("keyboardHiddenAtStartButton", &KeyboardPrefPaneView::keyboardHiddenAtStartButton)
+        .outlet("autoShowOnTextFocusButton", &KeyboardPrefPaneView::autoShowOnTextFocusButton)
         .action("repeatSliderValueChanged:", &KeyboardPrefPaneView::repeatSliderValueChanged)
         .action("delaySliderValueChanged:", &KeyboardPrefPaneView::delaySliderValueChanged)
         .action("transparancySliderValueChanged:", &KeyboardPrefPaneView::transparancySliderValueChanged)
         .action("resetKeyboardWindow:", &KeyboardPrefPaneView::resetKeyboardWindow)
-        .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked);
+        .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked)
+        .action("autoShowOnTextFocusClicked:", &KeyboardPrefPaneView::autoShowOnTextFocusClicked);
 }
 
 void KeyboardPrefPaneView::display() {
@@ -23,6 +25,9 @@ void KeyboardPrefPaneView::display() {
     if (keyDelaySlider) keyDelaySlider->setFloatValue(getFloatFromKey(kKeyRepeatDelay, kDomain, kKeyRepeatDelayFallback));
     if (transparancySlider)
         transparancySlider->setFloatValue(getFloatFromKey(kKeyboardTransparancy, kDomain, kPaneTransparancyFallback));
+    if (autoShowOnTextFocusButton)
+        autoShowOnTextFocusButton->setState(getUnsignedIntFromKey(kAutoShowOnTextFocus, kDomain, 0) ? NSOnState
+                                                                                                     : NSOffState);
     refreshKeyboardHiddenState();
 }
 
@@ -51,6 +56,11 @@ void KeyboardPrefPaneView::keyboardHiddenAtStartClicked(NSObject* sender) {
         touchFileForHiddenAtStart();
     else
         untouchFileForHiddenAtStart();
+}
+
+void KeyboardPrefPaneView::autoShowOnTextFocusClicked(NSObject* sender) {
+    if (auto* checkBox = dynamic_cast<NSControl*>(sender))
+        quorprefs::writeChangedSetting(quorprefs::kAutoShowOnTextFocus, Value(checkBox->state() != NSOffState ? 1 : 0));
 }
 
 void KeyboardPrefPaneView::refreshKeyboardHiddenState() {

@@ -1,7 +1,8 @@
 #pragma once
 // The Keyboard tab: sliders for the key-repeat rate, the repeat-delay rate and the keyboard's
-// transparency, the hidden-at-start check box and the window-reset button. Each change is stored in
-// the settings domain, synchronised and announced to the agent; the check box goes through the
+// transparency, the hidden-at-start check box, the check box that shows the keyboard while a text
+// field has the focus, and the window-reset button. Each change is stored in the settings domain,
+// synchronised and announced to the agent; the hidden-at-start check box goes through the
 // hidden-at-start marker and stays disabled while its write runs. Main thread only.
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSSlider.h"
@@ -23,8 +24,10 @@ public:
     std::shared_ptr<NSSlider> keyDelaySlider;
     std::shared_ptr<NSSlider> transparancySlider;
     std::shared_ptr<NSButton> keyboardHiddenAtStartButton;
+    std::shared_ptr<NSButton> autoShowOnTextFocusButton;
 
-    // The tab's refresh: the sliders from the settings, then the check box from the marker.
+    // The tab's refresh: the sliders and the text focus check box from the settings, then the
+    // hidden-at-start check box from the marker.
     void display() override;
 
     void repeatSliderValueChanged(NSObject* sender);
@@ -32,6 +35,8 @@ public:
     void transparancySliderValueChanged(NSObject* sender);
     void resetKeyboardWindow(NSObject* sender);
     void keyboardHiddenAtStartClicked(NSObject* sender);
+    // Stores AutoShowOnTextFocus as 1 or 0 and announces it.
+    void autoShowOnTextFocusClicked(NSObject* sender);
     void refreshKeyboardHiddenState();
 
     // The shared settings and marker operations, under the names this tab answers to.
