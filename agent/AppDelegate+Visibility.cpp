@@ -1,10 +1,12 @@
 // AppDelegate's keyboard window policy: the start-up show, toggling, the screen saver, the screen
-// lock, the login window, the transparency setting and the pane's reset.
+// lock, the login window, the transparency setting and the pane's reset (the text focus's part is
+// AppDelegate+AutoShow.cpp).
 #include "agent/AppDelegate.h"
 
 #include "agent/keyboard/QV_KeyboardViewController.h"
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/NSView.h"
+#include "platform/appkit/TextFocus.h"
 #include "platform/coregraphics/CGWindowLevel.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSDistributedNotificationCenter.h"
@@ -37,6 +39,9 @@ void AppDelegate::observeNotifications() {
     distributed->addObserver(this, "screensaverDidStop:", "com.apple.screensaver.didstop", std::nullopt);
     distributed->addObserver(this, "screenDidLock:", "com.apple.screenIsLocked", std::nullopt);
     distributed->addObserver(this, "screenDidUnlock:", "com.apple.screenIsUnlocked", std::nullopt);
+    distributed->addObserver(this, "autoShowPrefChanged", std::string(quorprefs::kAutoShowChangedNotification),
+                             std::nullopt);
+    local->addObserver(this, "textFocusChanged:", std::string(TextFocusDidChangeNotification), nullptr);
 }
 
 void AppDelegate::applyStartupVisibility(bool hiddenAtStart) {
@@ -63,6 +68,7 @@ void AppDelegate::setMaximumLevel() {
 }
 
 void AppDelegate::bringWindowForward() {
+    cancelAutoHide();  // a rule showing the panel outweighs the text focus having left
     if (auto panel = window.lock()) panel->makeKeyAndOrderFront(nullptr);
     setMaximumLevel();
 }

@@ -79,6 +79,8 @@ void AppDelegate::registerClass() {
         .action("screenDidUnlock:", &AppDelegate::screenDidUnlock)
         .action("loginWindowActivated", &AppDelegate::loginWindowActivated)
         .action("keyboardDimsPrefChanged", &AppDelegate::keyboardDimsPrefChanged)
+        .action("autoShowPrefChanged", &AppDelegate::autoShowPrefChanged)
+        .action("textFocusChanged:", &AppDelegate::textFocusChanged)
         .action("resetWindowPosition:", static_cast<void (AppDelegate::*)(NSNotification*)>(
                                             &AppDelegate::resetWindowPosition))
         .action("resetWindowPosition",
@@ -123,6 +125,7 @@ void AppDelegate::applicationDidFinishLaunching(NSNotification*) {
     });
 
     observeNotifications();
+    autoShowPrefChanged();
 
     WacomDriverHelper::sharedHelper();
 }

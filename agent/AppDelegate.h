@@ -7,6 +7,7 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSMenu.h"
+#include "platform/foundation/NSGeometry.h"
 #include "platform/foundation/NSObject.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class NSNotification;
 class NSPanel;
 class NSStatusItem;
 class NSTask;
+class NSTimer;
 class QV_KeyboardViewController;
 
 // Command-Shift-M: the M key of the ANSI layout with Command and Shift.
@@ -38,6 +40,11 @@ inline constexpr std::string_view kOpenPaneScript =
 inline constexpr double kGoToTabDelay = 0.35;
 // Seconds between the launch's answer "shown at start" and the panel's first show.
 inline constexpr double kStartupShowDelay = 1.0;
+// Seconds the panel stays after the text focus has left text: long enough to move between two
+// fields without the panel going and coming back.
+inline constexpr double kAutoHideDelay = 0.5;
+// Points kept between a text field and the panel moved off it.
+inline constexpr double kTextFieldClearance = 8.0;
 
 class AppDelegate : public NSObject, public NSApplicationDelegate, public NSMenuDelegate {
 public:
@@ -119,6 +126,17 @@ public:
     // The panel going away without the user asking (the screen saver): the latches go first.
     void orderOutReleasingModifiers();
 
+    // --- showing on text focus -------------------------------------------------------------------
+    // Reads AutoShowOnTextFocus (at launch and at its change notification) and follows the text
+    // focus while it is on.
+    void autoShowPrefChanged();
+    // With the setting on: an editable text field taking the focus shows the panel (never as the
+    // key window) and moves it off the field when the field's frame is known; the focus leaving
+    // text hides the panel kAutoHideDelay later, unless text takes the focus again first. The
+    // rules above win: nothing happens while the screen saver runs, the screen is locked or the
+    // login window is in front, and a pending hide ends whenever they show the panel.
+    void textFocusChanged(NSNotification* notification);
+
     // --- settings and marker (shared with the pane) ----------------------------------------------
     void setupDefaults();
     float getFloatFromKey(std::string_view key, std::string_view appID, float fallback) const;
@@ -131,6 +149,10 @@ public:
 private:
     // Makes the panel key, orders it front and gives it the maximum level.
     void bringWindowForward();
+    bool textFocusMayChangePanel() const;
+    void hideAfterTextFocusLeft();
+    void cancelAutoHide();
+    void movePanelOffField(NSRect field);
     void setMaximumLevel();
     void releaseLatchedModifiers();
     void observeNotifications();
@@ -141,6 +163,8 @@ private:
     void readHiddenAtStart(std::function<void(bool hidden, bool markIsCurrent)> answered);
     void setHiddenAtStartMark(bool hidden);
 
+    bool autoShowOnTextFocus_ = false;
+    std::shared_ptr<NSTimer> autoHideTimer_;  // the pending hide after the focus left text
     uint64_t hiddenAtStartReads_ = 0;      // reads started (and flips of the mark), main thread
     uint64_t hiddenAtStartMarkFrom_ = 0;   // which of them last set the mark
 };

@@ -12,12 +12,14 @@ void KeyboardPrefPaneView::registerClass() {
         .outlet("transparancySlider", &KeyboardPrefPaneView::transparancySlider)
         .outlet("keyboardHiddenAtStartButton", &KeyboardPrefPaneView::keyboardHiddenAtStartButton)
         .outlet("longPressAlternatesButton", &KeyboardPrefPaneView::longPressAlternatesButton)
+        .outlet("autoShowOnTextFocusButton", &KeyboardPrefPaneView::autoShowOnTextFocusButton)
         .action("repeatSliderValueChanged:", &KeyboardPrefPaneView::repeatSliderValueChanged)
         .action("delaySliderValueChanged:", &KeyboardPrefPaneView::delaySliderValueChanged)
         .action("transparancySliderValueChanged:", &KeyboardPrefPaneView::transparancySliderValueChanged)
         .action("resetKeyboardWindow:", &KeyboardPrefPaneView::resetKeyboardWindow)
         .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked)
-        .action("longPressAlternatesClicked:", &KeyboardPrefPaneView::longPressAlternatesClicked);
+        .action("longPressAlternatesClicked:", &KeyboardPrefPaneView::longPressAlternatesClicked)
+        .action("autoShowOnTextFocusClicked:", &KeyboardPrefPaneView::autoShowOnTextFocusClicked);
 }
 
 void KeyboardPrefPaneView::display() {
@@ -30,6 +32,9 @@ void KeyboardPrefPaneView::display() {
         bool on = getUnsignedIntFromKey(kLongPressAlternates, kDomain, kLongPressAlternatesFallback) != 0;
         longPressAlternatesButton->setState(on ? NSOnState : NSOffState);
     }
+    if (autoShowOnTextFocusButton)
+        autoShowOnTextFocusButton->setState(getUnsignedIntFromKey(kAutoShowOnTextFocus, kDomain, 0) ? NSOnState
+                                                                                                     : NSOffState);
     refreshKeyboardHiddenState();
 }
 
@@ -66,6 +71,11 @@ void KeyboardPrefPaneView::longPressAlternatesClicked(NSObject* sender) {
     CFPreferencesSetAppValue(quorprefs::kLongPressAlternates, Value(int32_t(checkBox->state() != NSOffState ? 1 : 0)),
                              quorprefs::kDomain);
     CFPreferencesAppSynchronize(quorprefs::kDomain);
+}
+
+void KeyboardPrefPaneView::autoShowOnTextFocusClicked(NSObject* sender) {
+    if (auto* checkBox = dynamic_cast<NSControl*>(sender))
+        quorprefs::writeChangedSetting(quorprefs::kAutoShowOnTextFocus, Value(checkBox->state() != NSOffState ? 1 : 0));
 }
 
 void KeyboardPrefPaneView::refreshKeyboardHiddenState() {

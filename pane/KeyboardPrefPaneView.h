@@ -1,10 +1,11 @@
 #pragma once
 // The Keyboard tab: sliders for the key-repeat rate, the repeat-delay rate and the keyboard's
-// transparency, the hidden-at-start check box, the long-press alternates check box and the
-// window-reset button. Each slider's change is stored in the settings domain, synchronised and
-// announced to the agent; the hidden-at-start check box goes through the hidden-at-start marker and
-// stays disabled while its write runs; the alternates check box is stored and synchronised (the
-// agent reads it at each key press). Main thread only.
+// transparency, the hidden-at-start check box, the long-press alternates check box, the check box
+// that shows the keyboard while a text field has the focus, and the window-reset button. Each
+// slider's change is stored in the settings domain, synchronised and announced to the agent; the
+// hidden-at-start check box goes through the hidden-at-start marker and stays disabled while its
+// write runs; the alternates check box is stored and synchronised (the agent reads it at each key
+// press); the text focus check box is stored and announced. Main thread only.
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSSlider.h"
 #include "platform/appkit/NSView.h"
@@ -27,7 +28,9 @@ public:
     std::shared_ptr<NSButton> keyboardHiddenAtStartButton;
     std::shared_ptr<NSButton> longPressAlternatesButton;
 
-    // The tab's refresh: the sliders and the alternates check box from the settings, then the
+    std::shared_ptr<NSButton> autoShowOnTextFocusButton;
+
+    // The tab's refresh: the sliders and both check boxes from the settings, then the
     // hidden-at-start check box from the marker.
     void display() override;
 
@@ -38,6 +41,8 @@ public:
     void keyboardHiddenAtStartClicked(NSObject* sender);
     // Stores "LongPressAlternates" as 1 or 0 and synchronises it.
     void longPressAlternatesClicked(NSObject* sender);
+    // Stores AutoShowOnTextFocus as 1 or 0 and announces it.
+    void autoShowOnTextFocusClicked(NSObject* sender);
     void refreshKeyboardHiddenState();
 
     // The shared settings and marker operations, under the names this tab answers to.

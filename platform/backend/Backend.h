@@ -10,6 +10,7 @@ class IOKitBackend;
 class ScriptBackend;
 class StatusBarPresenter;
 class TextInputBackend;
+class TextFocusBackend;
 class WindowServer;
 class WorkspaceBackend;
 
@@ -28,4 +29,5 @@ public:
     virtual WindowServer& windowServer() = 0;
     virtual StatusBarPresenter& statusBar() = 0;
     virtual TextInputBackend& textInput() = 0;
+    virtual TextFocusBackend& textFocus() = 0;
 };

@@ -22,6 +22,24 @@ std::unique_ptr<MainLoopBus> MainLoopBus::open(Kind kind, std::string* error) {
     return std::unique_ptr<MainLoopBus>(new MainLoopBus(bus));
 }
 
+std::unique_ptr<MainLoopBus> MainLoopBus::openAddress(const std::string& address, std::string* error) {
+    if (address.rfind("unix:", 0) != 0 || address.find(';') != std::string::npos) {
+        if (error) *error = "not a local socket address";
+        return nullptr;
+    }
+    sd_bus* bus = nullptr;
+    int r = sd_bus_new(&bus);
+    if (r >= 0) r = sd_bus_set_address(bus, address.c_str());
+    if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
+    if (r >= 0) r = sd_bus_start(bus);
+    if (r < 0) {
+        sd_bus_unref(bus);
+        if (error) *error = std::strerror(-r);
+        return nullptr;
+    }
+    return std::unique_ptr<MainLoopBus>(new MainLoopBus(bus));
+}
+
 MainLoopBus::MainLoopBus(sd_bus* bus) : bus_(bus) {
     watch_ = RunLoop::main().watchReadable(sd_bus_get_fd(bus_), [this] { serve(); });
     // The connection's greeting may already be read, and the descriptor then stays quiet.

@@ -19,6 +19,9 @@ public:
     // The connection (DBUS_SESSION_BUS_ADDRESS / DBUS_SYSTEM_BUS_ADDRESS name the bus), or nullptr
     // with the reason when it cannot be opened.
     static std::unique_ptr<MainLoopBus> open(Kind kind, std::string* error);
+    // A bus at a D-Bus address another bus handed out (the accessibility bus). Only local sockets
+    // ("unix:") are taken: an address may name a program to run, and none is ever run from one.
+    static std::unique_ptr<MainLoopBus> openAddress(const std::string& address, std::string* error);
     ~MainLoopBus();
     MainLoopBus(const MainLoopBus&) = delete;
     MainLoopBus& operator=(const MainLoopBus&) = delete;

@@ -214,6 +214,20 @@ void MachineBackends::frontSwitched(int32_t pid) {
     if (handler) handler(pid);
 }
 
+void MachineBackends::setTextFocusHandler(TextFocusBackend::Changed handler) {
+    std::lock_guard lock(mutex_);
+    textFocusChanged_ = std::move(handler);
+}
+
+void MachineBackends::textFocusChanged(const TextFocusState& focus) {
+    TextFocusBackend::Changed handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = textFocusChanged_;
+    }
+    if (handler) handler(focus);
+}
+
 bool MachineBackends::hotKeyEvent(uint16_t keyCode, uint32_t flags, bool pressed) {
     HotKeyEvent handler;
     {

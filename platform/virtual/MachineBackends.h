@@ -3,6 +3,7 @@
 // machine's state and test settings, records their effects, and hands the machine's changes to the
 // handlers the fronts installed (on the main thread).
 #include "platform/appkit/NSWorkspace.h"
+#include "platform/appkit/TextFocusBackend.h"
 #include "platform/carbon/CarbonBackend.h"
 #include "platform/carbon/TextInputBackend.h"
 #include "platform/coregraphics/DisplayBackend.h"
@@ -22,7 +23,8 @@ class MachineBackends : public IOKitBackend,
                         public WorkspaceBackend,
                         public ScriptBackend,
                         public DiskBackend,
-                        public TextInputBackend {
+                        public TextInputBackend,
+                        public TextFocusBackend {
 public:
     explicit MachineBackends(VirtualMachine& machine) : machine_(machine) {}
 
@@ -71,12 +73,15 @@ public:
     // TextInputBackend: the machine's layout; an unknown name types with the US one.
     KeyboardLayoutDescription currentKeyboardLayout() override;
     void setKeyboardLayoutChangedHandler(LayoutChanged handler) override;
+    // TextFocusBackend: the machine's word, set from outside (VirtualDesktop::setTextFocus).
+    void setTextFocusHandler(TextFocusBackend::Changed handler) override;
 
     // The machine's side, on the main thread.
     void displayReconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
     void servicesChanged(const std::vector<IOServiceRecord>& added, const std::vector<IOServiceRecord>& removed);
     void frontSwitched(int32_t pid);
     void keyboardLayoutChanged();
+    void textFocusChanged(const TextFocusState& focus);
     // The hot keys this process holds on the machine.
     std::vector<HotKeyState> ownHotKeys();
     // False when this process holds no such hot key or no handler for hot keys.
@@ -94,5 +99,6 @@ private:
     FrontSwitched frontSwitched_;
     HotKeyEvent hotKeyEvent_;
     LayoutChanged layoutChanged_;
+    TextFocusBackend::Changed textFocusChanged_;
     std::vector<HotKeyState> ownHotKeys_;
 };

@@ -65,11 +65,31 @@ Reader objectReader(const json& v, std::string where) {
     return Reader{v, std::move(where)};
 }
 
+TextFocusState textFocusFromJSON(const json& v) {
+    Reader r = objectReader(v, "state.textFocus");
+    TextFocusState focus{r.boolean("editable"), std::nullopt};
+    if (!v.contains("frame")) return focus;
+    const json& frame = r.array("frame");
+    bool rect = frame.size() == 4 && std::all_of(frame.begin(), frame.end(), [](const json& n) {
+        return n.is_number() && std::isfinite(n.get<double>());
+    });
+    if (!rect || frame[2].get<double>() <= 0 || frame[3].get<double>() <= 0)
+        throw std::runtime_error("state.textFocus.frame is not a rectangle");
+    focus.frame = NSMakeRect(frame[0].get<double>(), frame[1].get<double>(), frame[2].get<double>(), frame[3].get<double>());
+    return focus;
+}
+
 bool running(int32_t pid) {
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
 }  // namespace
+
+json toJSON(const TextFocusState& focus) {
+    json out = {{"editable", focus.editable}};
+    if (const auto& r = focus.frame) out["frame"] = {r->origin.x, r->origin.y, r->size.width, r->size.height};
+    return out;
+}
 
 uint32_t DisplayState::rotatedWidth() const {
     return (rotation == 90 || rotation == 270) ? height : width;
@@ -132,6 +152,7 @@ json MachineState::toJSON() const {
             {"hotkeys", hotkeysJSON},
             {"mouse", {mouse.x, mouse.y}},
             {"keyboardLayout", keyboardLayout},
+            {"textFocus", ::toJSON(textFocus)},
             {"nextPid", nextPid},
             {"nextRegistryID", nextRegistryID}};
 }
@@ -181,6 +202,8 @@ std::optional<MachineState> MachineState::fromJSON(const json& root, std::string
         s.mouse = {mouse[0].get<double>(), mouse[1].get<double>()};
         // A state written before machines had layouts types with the US one.
         if (root.contains("keyboardLayout")) s.keyboardLayout = r.string("keyboardLayout");
+        // A state written before machines had a text focus has none.
+        if (root.contains("textFocus")) s.textFocus = textFocusFromJSON(root["textFocus"]);
         s.nextPid = r.integer<int32_t>("nextPid");
         s.nextRegistryID = r.integer<uint64_t>("nextRegistryID");
         return s;

@@ -1,8 +1,9 @@
 #pragma once
 // The machine-wide state of the virtual machine: what every process on one machine sees alike
 // (displays, front application, screen saver and lock, USB devices, process table, hot keys, mouse,
-// keyboard layout).
+// keyboard layout, what holds the text focus).
 // It is kept in memory, or in a JSON file shared between processes (MachineStore).
+#include "platform/appkit/TextFocusBackend.h"
 #include "platform/foundation/NSGeometry.h"
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,7 @@ struct MachineState {
     std::vector<HotKeyState> hotkeys;
     NSPoint mouse;
     std::string keyboardLayout = "us";  // a name of VirtualKeyboardLayouts
+    TextFocusState textFocus;
     int32_t nextPid = 0;
     uint64_t nextRegistryID = 0;
 
@@ -86,6 +88,10 @@ struct MachineState {
     // Drops attached processes that no longer run, with their hot keys.
     void pruneExitedProcesses();
 };
+
+// {"editable": bool, "frame": [x, y, width, height]}, the frame left out when unknown: as the state
+// file, the events and quorva-vm's status write it.
+nlohmann::json toJSON(const TextFocusState& focus);
 
 // Simulated processes get pids above any the kernel hands out, so they never name a real process.
 inline constexpr int32_t kFirstVirtualPid = 5000000;

@@ -30,3 +30,4 @@ WindowServer& VirtualBackend::windowServer() { return *VirtualWindowServer::shar
 StatusBarPresenter& VirtualBackend::statusBar() { return VirtualStatusBar::shared(); }
 
 TextInputBackend& VirtualBackend::textInput() { return VirtualMachine::shared().backends(); }
+TextFocusBackend& VirtualBackend::textFocus() { return VirtualMachine::shared().backends(); }

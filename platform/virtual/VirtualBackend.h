@@ -18,4 +18,5 @@ public:
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
     TextInputBackend& textInput() override;
+    TextFocusBackend& textFocus() override;
 };

@@ -128,3 +128,10 @@ bool VirtualDesktop::setKeyboardLayout(const std::string& name) {
     if (changed) machine_.events().record("keyboardLayout", {{"name", name}});
     return true;
 }
+bool VirtualDesktop::setTextFocus(const TextFocusState& focus) {
+    if (!machine_.change([&](MachineState& s) { s.textFocus = focus; })) return false;
+    machine_.events().record("textFocus", toJSON(focus));
+    return true;
+}
+
+TextFocusState VirtualDesktop::textFocus() const { return machine_.state().textFocus; }

@@ -1,9 +1,9 @@
 #pragma once
 // The virtual machine's desktop session: the front application (Carbon app-switch events in every
 // process that installed a handler), the screen saver and the screen lock (with the distributed
-// notifications the system posts for them), global hot keys, the mouse location, and the keyboard
-// layout the session types with (VirtualKeyboardLayouts). All of it is machine-wide. Thread-safe;
-// effects reach handlers on the main run loop.
+// notifications the system posts for them), global hot keys, the mouse location, the keyboard
+// layout the session types with (VirtualKeyboardLayouts) and what holds the text focus. All of it
+// is machine-wide. Thread-safe; effects reach handlers on the main run loop.
 #include "platform/foundation/NSGeometry.h"
 #include "platform/virtual/MachineState.h"
 
@@ -51,6 +51,11 @@ public:
     // that is no layout of the machine, or when the machine's state cannot be written.
     std::string keyboardLayout() const;
     bool setKeyboardLayout(const std::string& name);
+    // An editable text field took the focus (at that frame, when given) or the focus left it for
+    // something else; recorded as a "textFocus" event. Every process that follows the text focus
+    // hears the change. False when the machine's state could not be written.
+    bool setTextFocus(const TextFocusState& focus);
+    TextFocusState textFocus() const;
 
 private:
     VirtualMachine& machine_;

@@ -204,5 +204,6 @@ void VirtualMachine::deliver(const MachineState& before, const MachineState& aft
 
     if (before.frontPid != after.frontPid) backends_->frontSwitched(after.frontPid);
     if (before.keyboardLayout != after.keyboardLayout) backends_->keyboardLayoutChanged();
+    if (before.textFocus != after.textFocus) backends_->textFocusChanged(after.textFocus);
     rejoinIfForgotten(after);
 }

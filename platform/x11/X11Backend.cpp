@@ -1,5 +1,6 @@
 #include "platform/x11/X11Backend.h"
 
+#include "platform/linux/AccessibilityFocus.h"
 #include "platform/linux/LinuxDisks.h"
 #include "platform/linux/LinuxIOKit.h"
 #include "platform/linux/LinuxScripts.h"
@@ -64,6 +65,10 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
         x.flush();
     });
     backend->textInput_ = std::make_unique<X11TextInput>(x, *backend->keymap_);
+    backend->textFocus_ = std::make_unique<AccessibilityFocus>(
+        [&windows = *backend->windows_](int32_t x, int32_t y, int32_t width, int32_t height) {
+            return windows.screenRect(x, y, width, height);
+        });
     x.flush();
     return backend;
 }
@@ -79,3 +84,4 @@ DiskBackend& X11Backend::disks() { return *disks_; }
 WindowServer& X11Backend::windowServer() { return *windows_; }
 StatusBarPresenter& X11Backend::statusBar() { return *statusBar_; }
 TextInputBackend& X11Backend::textInput() { return *textInput_; }
+TextFocusBackend& X11Backend::textFocus() { return *textFocus_; }

@@ -1,9 +1,11 @@
 #pragma once
 // The live X11 desktop as the platform's backend: one connection to the X server of DISPLAY, its
 // keymap and the keyboard layout it types with, the key injector (XTest, or a uinput virtual
-// keyboard on a Wayland session: see InjectorChoice.h), text typed through spare keycodes, windows, displays, the front application and hot keys, and the Linux session's
-// workspace, scripts, disks, status items (StatusNotifierItem) and its screen saver, lock and sleep
-// (SessionWatcher). Made once, when the program chooses `x11`; it fails to start when
+// keyboard on a Wayland session: see InjectorChoice.h), text typed through spare keycodes,
+// windows, displays, the front application and hot keys, and the Linux session's workspace,
+// scripts, disks, status items (StatusNotifierItem), its screen saver, lock and sleep
+// (SessionWatcher) and the text focus of its accessibility bus (AccessibilityFocus). Made once,
+// when the program chooses `x11`; it fails to start when
 // QUORVA_INJECTOR names no injector or one it cannot have, or there is no X server to connect to
 // or it lacks XKB or XTest.
 #include "platform/backend/Backend.h"
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class AccessibilityFocus;
 class KeyInjector;
 class LinuxDisks;
 class LinuxIOKit;
@@ -47,6 +50,7 @@ public:
     WindowServer& windowServer() override;
     StatusBarPresenter& statusBar() override;
     TextInputBackend& textInput() override;
+    TextFocusBackend& textFocus() override;
 
     X11Connection& connection() { return *connection_; }
     X11Keymap& keymap() { return *keymap_; }
@@ -72,4 +76,5 @@ private:
     std::unique_ptr<StatusBarPresenter> statusBar_;
     std::unique_ptr<SessionWatcher> session_;
     std::unique_ptr<X11TextInput> textInput_;
+    std::unique_ptr<AccessibilityFocus> textFocus_;
 };

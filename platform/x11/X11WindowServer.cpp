@@ -105,6 +105,10 @@ NSPoint X11WindowServer::toScreenPoint(int32_t x, int32_t y) const {
     return {x / scale_, (screenHeight_ - y) / scale_};
 }
 
+NSRect X11WindowServer::screenRect(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    return {toScreenPoint(x, y + height), {width / scale_, height / scale_}};
+}
+
 NSPoint X11WindowServer::mouseLocation() const {
     auto cookie = xcb_query_pointer(x_.xcb(), x_.root());
     NSPoint location{};

@@ -31,6 +31,8 @@ public:
 
     // Pixels per point: GDK_SCALE when set, else from the server's Xft.dpi (192 dpi is 2x), else 1.
     double scale() const { return scale_; }
+    // A rectangle of the screen in pixels (origin top left) in platform points (origin bottom left).
+    NSRect screenRect(int32_t x, int32_t y, int32_t width, int32_t height) const;
     // The X window that shows the window of that number (0: none yet).
     xcb_window_t xWindow(long windowNumber) const;
 

@@ -21,6 +21,9 @@ inline constexpr std::string_view kMinBrightnessOverride = "MinBrightnessOverrid
 inline constexpr std::string_view kKeyboardHiddenAtStart = "KeyboardHiddenAtStart";
 // Set from outside only; read by the tablet driver watchdog with CFPreferencesGetAppIntegerValue.
 inline constexpr std::string_view kResetDriversOnDigitizerInitialization = "ResetDriversOnDigitizerInitialization";
+// Integer: 1 shows the keyboard when an editable text field takes the focus and hides it once the
+// focus has left text. Not written at start (kOptionalSettingKeys).
+inline constexpr std::string_view kAutoShowOnTextFocus = "AutoShowOnTextFocus";
 
 // Keys beyond the table below: never written at start, their readers' fallback is their default.
 // Integer: 1 lets a held letter or symbol key show its alternates (the agent reads it at each press).
@@ -34,6 +37,7 @@ inline constexpr std::string_view kDimsChangedNotification = "com.quorva.quorpre
 inline constexpr std::string_view kWindowResetNotification = "com.quorva.quorprefs.keyboard.window.reset";
 inline constexpr std::string_view kBrightnessOverrideChangedNotification =
     "com.quorva.quorprefs.keyboard.brightness-override";
+inline constexpr std::string_view kAutoShowChangedNotification = "com.quorva.quorprefs.keyboard.window.autoshow";
 // Agent to pane: which tab to select; user information {kGoToTabValueKey: zero-based index}.
 inline constexpr std::string_view kGoToTabNotification = "com.quorva.quorprefs.gototab";
 inline constexpr std::string_view kGoToTabValueKey = "value";
@@ -64,6 +68,12 @@ inline constexpr std::array<SettingKey, 5> kSettingKeys{{
     {kKeyboardTransparancy, StoredType::Float, 0.0, true, kDimsChangedNotification},
     {kMinBrightnessOverride, StoredType::Int, 1, true, kBrightnessOverrideChangedNotification},
     {kKeyboardHiddenAtStart, StoredType::Int, 0, false, {}},
+}};
+
+// The keys the pane's controls write that setupDefaults leaves alone: missing, they read as their
+// default, so the agent behaves as it always did until the user turns them on.
+inline constexpr std::array<SettingKey, 1> kOptionalSettingKeys{{
+    {kAutoShowOnTextFocus, StoredType::Int, 0, true, kAutoShowChangedNotification},
 }};
 
 // --- readers' fallbacks (they differ from the written defaults on purpose) --------------------------

@@ -12,9 +12,10 @@ namespace quorprefs {
 namespace {
 
 const SettingKey* findSettingKey(std::string_view name) {
-    auto it = std::find_if(kSettingKeys.begin(), kSettingKeys.end(),
-                           [name](const SettingKey& key) { return key.name == name; });
-    return it == kSettingKeys.end() ? nullptr : &*it;
+    auto named = [name](const SettingKey& key) { return key.name == name; };
+    if (auto it = std::find_if(kSettingKeys.begin(), kSettingKeys.end(), named); it != kSettingKeys.end()) return &*it;
+    auto it = std::find_if(kOptionalSettingKeys.begin(), kOptionalSettingKeys.end(), named);
+    return it == kOptionalSettingKeys.end() ? nullptr : &*it;
 }
 
 // The number as the key's stored type (a 32-bit float or a 32-bit signed integer, of which an

@@ -38,7 +38,7 @@ uint32_t getUnsignedIntFromKey(std::string_view key, std::string_view appID, int
 // The pane's slider and check box actions: stores the number as the key's stored type (a slider's
 // float, a check box state 1 or 0), synchronises, and only then posts the key's change notification
 // with no object and no user information, delivered immediately. Keys outside kSettingKeys and
-// values that are not numbers are ignored.
+// kOptionalSettingKeys and values that are not numbers are ignored.
 void writeChangedSetting(std::string_view key, const Value& number);
 
 // The pane's reset button: asks the agent to restore its keyboard window and quit.

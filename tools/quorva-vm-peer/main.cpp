@@ -1,6 +1,7 @@
 // quorva-vm-peer: one process on the shared virtual machine of QUORVA_VM_DIR, for tests. Its
 // command line and what it prints are in kHelp.
 #include "platform/appkit/NSApplication.h"
+#include "platform/appkit/TextFocus.h"
 #include "platform/backend/BackendRegistry.h"
 #include "platform/carbon/CarbonEvents.h"
 #include "platform/carbon/HotKeyCenter.h"
@@ -74,6 +75,17 @@ int watch() {
             TISInputSourceRef source = TISCopyCurrentKeyboardLayoutInputSource();
             say({{"event", "keyboardLayout"}, {"id", source ? source->inputSourceID : ""}});
         });
+    TextFocus::setFollowing(true);
+    NSNotificationCenter::defaultCenter()->addObserverForName(
+        std::string(TextFocusDidChangeNotification), nullptr, [](NSNotification* notification) {
+            auto focus = TextFocus::stateOf(*notification);
+            nlohmann::json line = {{"event", "textFocus"}, {"editable", focus && focus->editable}};
+            if (focus && focus->frame) {
+                const NSRect& r = *focus->frame;
+                line["frame"] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+            }
+            say(line);
+        });
 
     IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
     CFRunLoopAddSource(CFRunLoopGetMain(), IONotificationPortGetRunLoopSource(port), kCFRunLoopDefaultMode);
@@ -107,7 +119,8 @@ Commands:
   watch          join the machine and print one JSON line per thing heard: {"event": "ready"}
                  first, then "reconfigured" (display, flags, the rotation it reads),
                  "screenParameters", "front" (name), "usb" (vendor, product), "hotkey"
-                 (its Command-Shift-M was released) and "keyboardLayout" (id of the new layout)
+                 (its Command-Shift-M was released), "keyboardLayout" (id of the new layout)
+                 and "textFocus" (editable, frame when known)
   probe OPTIONS  ask the framebuffer of display 0 for the probe; exit status 0, or the failing
                  status printed and exit status 1
 

@@ -1,5 +1,5 @@
 // The commands that change or show the machine itself: status, events, hotkey, front, screensaver,
-// lock, unlock, rotate, brightness, usb, keyboard-layout.
+// lock, unlock, rotate, brightness, usb, keyboard-layout, focus-text.
 #include "platform/virtual/VirtualKeyboardLayouts.h"
 #include "platform/virtual/VirtualMachine.h"
 #include "tools/quorva-vm/CommandTable.h"
@@ -100,7 +100,8 @@ int status(Tool& tool, std::vector<std::string> args) {
     const ProcessState* front = state.process(state.frontPid);
     json out = {{"displays", displays},     {"front", front ? front->name : ""}, {"screensaver", state.screensaver},
                 {"locked", state.locked},   {"usb", usb},                        {"processes", processes},
-                {"windows", windows},     {"statusItems", statusItems},      {"keyboardLayout", state.keyboardLayout}};
+                {"windows", windows},     {"statusItems", statusItems},      {"keyboardLayout", state.keyboardLayout},
+                {"textFocus", toJSON(state.textFocus)}};
     std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }
@@ -219,6 +220,38 @@ int keyboardLayout(Tool& tool, std::vector<std::string> args) {
     return 0;
 }
 
+// "X,Y,W,H" in screen points, width and height above zero.
+std::optional<NSRect> parseFrame(const std::string& text) {
+    double n[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return std::nullopt;
+        auto number = parseNumber(text.substr(start, end - start));
+        if (!number) return std::nullopt;
+        n[i] = *number;
+        start = end + 1;
+    }
+    if (n[2] <= 0 || n[3] <= 0) return std::nullopt;
+    return NSMakeRect(n[0], n[1], n[2], n[3]);
+}
+
+// An editable text field takes the focus (at that frame on the screen, when given), or the focus
+// leaves it for something that is not editable text.
+int focusText(Tool& tool, std::vector<std::string> args) {
+    auto frameText = takeOption(args, "--frame");
+    expectArguments(args, 1);
+    if (args[0] != "on" && args[0] != "off") throw UsageError("on or off");
+    TextFocusState focus{args[0] == "on", std::nullopt};
+    if (frameText) {
+        if (!focus.editable) throw UsageError("--frame goes with on");
+        focus.frame = parseFrame(*frameText);
+        if (!focus.frame) throw ToolError("bad frame " + *frameText + ": X,Y,WIDTH,HEIGHT in points, the size above 0");
+    }
+    if (!tool.machine().desktop().setTextFocus(focus)) throw ToolError("the machine's state could not be written");
+    return 0;
+}
+
 }  // namespace
 
 void addMachineCommands(CommandTable& table) {
@@ -241,4 +274,5 @@ void addMachineCommands(CommandTable& table) {
     table.add("brightness", {"VALUE", brightness});
     table.add("usb", {"attach|detach VID:PID", usb});
     table.add("keyboard-layout", {joined(VirtualKeyboardLayouts::names(), "|"), keyboardLayout});
+    table.add("focus-text", {"on [--frame X,Y,W,H]|off", focusText});
 }

@@ -1,8 +1,8 @@
 // The built agent on a shared virtual machine and a private bus, driven and read only from outside
 // with quorva-vm: the hot key, taps of the keyboard (what they type in a text application in front),
 // the machine's keyboard layouts and a long press's alternate, the status menu (opened and shown on
-// the desktop), the rotation items, the brightness keys and their floor, and the screen saver; and
-// the status item images in the bundle.
+// the desktop), the rotation items, the brightness keys and their floor, the screen saver, and the
+// text focus; and the status item images in the bundle.
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -256,6 +256,34 @@ TEST_F(RunningAgent, TheScreenSaverHidesThePanelAndItsEndShowsItAgain) {
     ASSERT_TRUE(eventually([&] { return !panel().value("visible", true); }));
     run({"screensaver", "stop"});
     EXPECT_TRUE(eventually([&] { return panel().value("visible", false) && panel().value("key", false); }));
+}
+
+TEST_F(RunningAgent, TurnedOnFromOutsideTheTextFocusShowsThePanelOffTheFieldAndItsLeavingHidesIt) {
+    json frame = panel().value("frame", json::array());
+    ASSERT_EQ(frame.size(), 4u);
+    // A field in the middle of where the panel is.
+    const double fieldY = frame[1].get<double>() + frame[3].get<double>() / 2;
+    const std::string field = std::to_string(frame[0].get<double>() + 20) + "," + std::to_string(fieldY) + ",200,24";
+    run({"hotkey", "cmd+shift+m"});
+    ASSERT_TRUE(eventually([&] { return !panel().value("visible", true); }));
+    ASSERT_EQ(runProgram({programPath("quorva-defaults"), "write", "com.quorva.quorprefs", "AutoShowOnTextFocus", "-int", "1"})
+                  .status,
+              0);
+    ASSERT_EQ(runProgram({programPath("quorva-notify"), "post", "com.quorva.quorprefs.keyboard.window.autoshow"}).status, 0);
+    // Said again until the agent, which takes the setting when the notification reaches it, shows.
+    ASSERT_TRUE(eventually([&] {
+        run({"focus-text", "off"});
+        run({"focus-text", "on", "--frame", field});
+        return panel().value("visible", false);
+    }));
+    EXPECT_FALSE(panel().value("key", true));
+    EXPECT_NE(status().value("front", ""), "Clavora");
+    json moved = panel()["frame"];
+    EXPECT_TRUE(moved[1].get<double>() >= fieldY + 24 || moved[1].get<double>() + moved[3].get<double>() <= fieldY)
+        << moved.dump();
+
+    run({"focus-text", "off"});
+    EXPECT_TRUE(eventually([&] { return !panel().value("visible", true); }));
 }
 
 TEST(AgentBundle, CarriesTheStatusItemImagesAtBothScales) {

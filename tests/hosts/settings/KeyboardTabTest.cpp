@@ -91,13 +91,18 @@ TEST_F(KeyboardTab, EachControlStoresSynchronisesAndAnnouncesItsSetting) {
         // Synchronised before the post: another process reads the new value.
         EXPECT_EQ(storedSetting(c.key), json(float(c.value)).dump());
     }
+    for (const char* stored : {"1", "0"}) {
+        ASSERT_EQ(UIAutomation::click(element("autoShowOnTextFocusButton")), "");
+        EXPECT_EQ(storedSetting("AutoShowOnTextFocus"), stored);
+    }
     std::string before = runProgram({programPath("quorva-defaults"), "read", "com.quorva.quorprefs"}).out;
     ASSERT_EQ(UIAutomation::click(titled("Reset Keyboard Window")), "");
     EXPECT_EQ(runProgram({programPath("quorva-defaults"), "read", "com.quorva.quorprefs"}).out, before);
 
     std::vector<json> expected;
     for (const char* name : {"com.quorva.quorprefs.keyboard.window.repeat", "com.quorva.quorprefs.keyboard.window.delay",
-                             "com.quorva.quorprefs.keyboard.window.dims", "com.quorva.quorprefs.keyboard.window.reset"})
+                             "com.quorva.quorprefs.keyboard.window.dims", "com.quorva.quorprefs.keyboard.window.autoshow",
+                             "com.quorva.quorprefs.keyboard.window.autoshow", "com.quorva.quorprefs.keyboard.window.reset"})
         expected.push_back({{"name", name}, {"object", nullptr}, {"userInfo", nullptr}});
     EXPECT_EQ(heardUntilTheEnd(listener), expected);
 }
@@ -128,12 +133,17 @@ TEST_F(KeyboardTab, ShowsTheStoredSettingsEachTimeItIsShownAndFallsBackForOtherT
     EXPECT_EQ(storedSetting("KeyRepeat"), "fast");
     EXPECT_EQ(storedSetting("MinBrightnessOverride"), "1");
     EXPECT_EQ(storedSetting("KeyboardHiddenAtStart"), std::nullopt);
+    // Off until the user turns it on, and never written for them.
+    EXPECT_EQ(outlet<NSButton>("autoShowOnTextFocusButton")->state(), NSOffState);
+    EXPECT_EQ(storedSetting("AutoShowOnTextFocus"), std::nullopt);
 
     storeSetting({"-float", "3"}, "KeyRepeatDelay");
+    storeSetting({"-int", "1"}, "AutoShowOnTextFocus");
     clickTab(kAboutTab);
     EXPECT_EQ(outlet<NSSlider>("keyDelaySlider")->floatValue(), 2.0f);
     clickTab(kKeyboardTab);
     EXPECT_EQ(outlet<NSSlider>("keyDelaySlider")->floatValue(), 3.0f);
+    EXPECT_EQ(outlet<NSButton>("autoShowOnTextFocusButton")->state(), NSOnState);
 }
 
 TEST_F(KeyboardTab, TheCheckBoxShowsWhatTheMarkerHoldsAfterEachWrite) {

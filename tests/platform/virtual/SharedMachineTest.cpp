@@ -267,3 +267,52 @@ TEST(SharedMachine, ScreenSaverAndLockPostTheSystemsNotifications) {
     EXPECT_EQ(status["locked"], false);
     EXPECT_EQ(status["front"], "Desktop");
 }
+
+TEST(SharedMachine, FocusTextReachesTheProcessesThatFollowItAndIsRecorded) {
+    SharedMachine machine;
+    Peer watcher;
+    ASSERT_TRUE(watcher.next("ready"));
+
+    ASSERT_EQ(machine.vm({"focus-text", "on", "--frame", "100,500.5,300,24"}).status, 0);
+    auto focus = watcher.next("textFocus");
+    ASSERT_TRUE(focus);
+    EXPECT_EQ((*focus)["editable"], true);
+    EXPECT_EQ((*focus)["frame"], json::parse("[100, 500.5, 300, 24]"));
+    EXPECT_EQ(machine.status()["textFocus"], json::parse(R"({"editable": true, "frame": [100, 500.5, 300, 24]})"));
+
+    ASSERT_EQ(machine.vm({"focus-text", "off"}).status, 0);
+    focus = watcher.next("textFocus");
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(*focus, json::parse(R"({"event": "textFocus", "editable": false})"));
+    // The same word again is recorded as said but changes nothing the processes hear: the next
+    // line they give is the field without a frame.
+    ASSERT_EQ(machine.vm({"focus-text", "off"}).status, 0);
+    ASSERT_EQ(machine.vm({"focus-text", "on"}).status, 0);
+    focus = watcher.next("textFocus");
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(*focus, json::parse(R"({"event": "textFocus", "editable": true})"));
+
+    std::vector<json> said;
+    for (const json& e : machine.events("textFocus")) said.push_back(e.contains("frame") ? e["frame"] : e["editable"]);
+    EXPECT_EQ(said, (std::vector<json>{json::parse("[100, 500.5, 300, 24]"), false, false, true}));
+    EXPECT_EQ(machine.events("textFocus").front()["process"], "quorva-vm");
+
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"focus-text", "maybe"}, "on or off"},
+        {{"focus-text"}, "missing argument"},
+        {{"focus-text", "off", "--frame", "1,2,3,4"}, "--frame goes with on"},
+        {{"focus-text", "on", "--frame", "1,2,3"}, "bad frame"},
+        {{"focus-text", "on", "--frame", "1,2,0,4"}, "bad frame"},
+        {{"focus-text", "on", "--frame", "1,2,nan,4"}, "bad frame"},
+    };
+    for (const auto& r : refusals) {
+        auto result = machine.vm(r.args);
+        EXPECT_NE(result.status, 0) << r.args.back();
+        EXPECT_NE(oneLine(result).find(r.says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(machine.events("textFocus").size(), 4u);
+}
