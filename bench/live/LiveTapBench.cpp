@@ -234,7 +234,7 @@ void measure(benchmark::State& state, const std::function<void()>& send) {
         }
         state.SetIterationTime(*latency);
         samples.push_back(*latency);
-        desk.drain(0.002);
+        desk.drain(0.02);
     }
     state.counters["median_us"] = median(samples) * 1e6;
 }

@@ -110,6 +110,7 @@ NSRect X11WindowServer::screenRect(int32_t x, int32_t y, int32_t width, int32_t 
 }
 
 NSPoint X11WindowServer::mouseLocation() const {
+    if (pointerOfEvent_) return *pointerOfEvent_;
     auto cookie = xcb_query_pointer(x_.xcb(), x_.root());
     NSPoint location{};
     if (auto* reply = xcb_query_pointer_reply(x_.xcb(), cookie, nullptr)) {
@@ -420,6 +421,11 @@ void X11WindowServer::deliverPointer(xcb_window_t xWindow, NSEventType type, int
     // that a window that moves under a drag gives steady coordinates.
     NSPoint onScreen = toScreenPoint(rootX, rootY);
     NSRect frame = shown->window.frame;
+    pointerOfEvent_ = onScreen;
+    struct Forget {
+        std::optional<NSPoint>& pointer;
+        ~Forget() { pointer.reset(); }
+    } forget{pointerOfEvent_};
     WindowServer::deliverPointerEvent(shown->window.windowNumber, type,
                                       {onScreen.x - frame.origin.x, onScreen.y - frame.origin.y});
 }

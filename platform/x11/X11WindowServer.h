@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class ImageGraphicsContext;
 class NSWindow;
@@ -75,5 +76,8 @@ private:
     double scale_ = 1;
     int32_t screenWidth_, screenHeight_;  // the root window's, in pixels
     bool compositor_ = false;
+    // Where the pointer was at the event being delivered: what the mouse location is while the
+    // application handles it, with no round trip to the server (a key posted from a press asks).
+    std::optional<NSPoint> pointerOfEvent_;
     std::map<long, Shown> windows_;  // by window number
 };

@@ -2,6 +2,7 @@
 // how its windows present themselves to the window manager, and that their pixels and the
 // pointer's presses travel between the server and the views.
 #include "platform/appkit/NSButton.h"
+#include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSPanel.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/graphics/NSColor.h"
@@ -27,7 +28,11 @@ namespace {
 class Counter : public NSObject {
 public:
     int count = 0;
-    void act(NSObject*) { ++count; }
+    NSPoint pointer{};  // where the application saw the pointer when it acted
+    void act(NSObject*) {
+        ++count;
+        pointer = NSEvent::mouseLocation();
+    }
 };
 
 // A view that fills itself with one colour.
@@ -117,6 +122,8 @@ TEST_F(LiveX11, AKeyboardPanelNeverTakesTheFocusAndSitsWhereItsFrameSays) {
     x.xdotool({"click", "1"});
     settle();
     EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(counter->pointer.x, 170);
+    EXPECT_EQ(counter->pointer.y, 800 - 550);
     EXPECT_EQ(x.focusedWindow(), recorder->window());
 }
 
