@@ -22,7 +22,7 @@ constexpr double kCornerRadius = 3.0;
 constexpr double kMinimumBezelHeight = 5.0;
 // High contrast: the outline's width, and the room a scaled title leaves on each side of it.
 constexpr double kHighContrastOutlineWidth = 2.0;
-constexpr double kScaledTitleMargin = kHighContrastOutlineWidth + 2.0;
+constexpr double kScaledTitleMargin = kHighContrastOutlineWidth + 4.0;
 
 // Made once: every key draws with the same colours on every redraw. The white levels 0.2, 0.21
 // and 0.12 and the inner line's alpha 0.05 are single-precision numbers, as the look was tuned.
