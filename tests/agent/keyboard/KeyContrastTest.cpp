@@ -2,7 +2,6 @@
 // AAA) against its key's face, plain, latched and held, at 1x and 2x and with titles 1.6 times
 // larger; the look reaches the running keyboard through the pane's notification, and the kept key
 // faces never outlive a theme change.
-#include "agent/ZNTGhostContentView.h"
 #include "agent/keyboard/QV_KeyboardButtonCell.h"
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
@@ -100,11 +99,7 @@ protected:
     void SetUp() override {
         ShippedKeyboardTest::SetUp();
         if (HasFatalFailure()) return;
-        auto background = std::make_shared<ZNTGhostContentView>(panel->contentView()->frame());
-        panel->setContentView(background);
-        panel->setBackgroundColor(NSColor::clearColor());
-        panel->setOpaque(false);
-        background->addSubview(controller->sharedView());
+        putOnPanelBackground();
     }
 
     // As the Keyboard tab does it, from another process: stored, then announced; returns once
