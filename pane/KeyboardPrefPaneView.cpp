@@ -13,13 +13,17 @@ void KeyboardPrefPaneView::registerClass() {
         .outlet("keyboardHiddenAtStartButton", &KeyboardPrefPaneView::keyboardHiddenAtStartButton)
         .outlet("longPressAlternatesButton", &KeyboardPrefPaneView::longPressAlternatesButton)
         .outlet("autoShowOnTextFocusButton", &KeyboardPrefPaneView::autoShowOnTextFocusButton)
+        .outlet("highContrastButton", &KeyboardPrefPaneView::highContrastButton)
+        .outlet("keyboardTitleScaleSlider", &KeyboardPrefPaneView::keyboardTitleScaleSlider)
         .action("repeatSliderValueChanged:", &KeyboardPrefPaneView::repeatSliderValueChanged)
         .action("delaySliderValueChanged:", &KeyboardPrefPaneView::delaySliderValueChanged)
         .action("transparancySliderValueChanged:", &KeyboardPrefPaneView::transparancySliderValueChanged)
         .action("resetKeyboardWindow:", &KeyboardPrefPaneView::resetKeyboardWindow)
         .action("keyboardHiddenAtStartClicked:", &KeyboardPrefPaneView::keyboardHiddenAtStartClicked)
         .action("longPressAlternatesClicked:", &KeyboardPrefPaneView::longPressAlternatesClicked)
-        .action("autoShowOnTextFocusClicked:", &KeyboardPrefPaneView::autoShowOnTextFocusClicked);
+        .action("autoShowOnTextFocusClicked:", &KeyboardPrefPaneView::autoShowOnTextFocusClicked)
+        .action("highContrastClicked:", &KeyboardPrefPaneView::highContrastClicked)
+        .action("titleScaleSliderValueChanged:", &KeyboardPrefPaneView::titleScaleSliderValueChanged);
 }
 
 void KeyboardPrefPaneView::display() {
@@ -35,6 +39,13 @@ void KeyboardPrefPaneView::display() {
     if (autoShowOnTextFocusButton)
         autoShowOnTextFocusButton->setState(getUnsignedIntFromKey(kAutoShowOnTextFocus, kDomain, 0) ? NSOnState
                                                                                                      : NSOffState);
+    if (highContrastButton) {
+        bool on = int32_t(getUnsignedIntFromKey(kKeyboardTheme, kDomain, kKeyboardThemeStandard)) ==
+                  kKeyboardThemeHighContrast;
+        highContrastButton->setState(on ? NSOnState : NSOffState);
+    }
+    if (keyboardTitleScaleSlider)
+        keyboardTitleScaleSlider->setFloatValue(getFloatFromKey(kKeyboardTitleScale, kDomain, kKeyboardTitleScaleDefault));
     refreshKeyboardHiddenState();
 }
 
@@ -76,6 +87,17 @@ void KeyboardPrefPaneView::longPressAlternatesClicked(NSObject* sender) {
 void KeyboardPrefPaneView::autoShowOnTextFocusClicked(NSObject* sender) {
     if (auto* checkBox = dynamic_cast<NSControl*>(sender))
         quorprefs::writeChangedSetting(quorprefs::kAutoShowOnTextFocus, Value(checkBox->state() != NSOffState ? 1 : 0));
+}
+
+void KeyboardPrefPaneView::highContrastClicked(NSObject* sender) {
+    if (auto* checkBox = dynamic_cast<NSControl*>(sender))
+        quorprefs::writeChangedSetting(quorprefs::kKeyboardTheme,
+                                       Value(checkBox->state() != NSOffState ? quorprefs::kKeyboardThemeHighContrast
+                                                                             : quorprefs::kKeyboardThemeStandard));
+}
+
+void KeyboardPrefPaneView::titleScaleSliderValueChanged(NSObject*) {
+    storeSliderValue(keyboardTitleScaleSlider, quorprefs::kKeyboardTitleScale);
 }
 
 void KeyboardPrefPaneView::refreshKeyboardHiddenState() {

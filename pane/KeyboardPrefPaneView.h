@@ -5,7 +5,8 @@
 // slider's change is stored in the settings domain, synchronised and announced to the agent; the
 // hidden-at-start check box goes through the hidden-at-start marker and stays disabled while its
 // write runs; the alternates check box is stored and synchronised (the agent reads it at each key
-// press); the text focus check box is stored and announced. Main thread only.
+// press); the text focus check box, the high contrast check box and the key title size slider are
+// stored and announced. Main thread only.
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSSlider.h"
 #include "platform/appkit/NSView.h"
@@ -29,9 +30,11 @@ public:
     std::shared_ptr<NSButton> longPressAlternatesButton;
 
     std::shared_ptr<NSButton> autoShowOnTextFocusButton;
+    std::shared_ptr<NSButton> highContrastButton;
+    std::shared_ptr<NSSlider> keyboardTitleScaleSlider;
 
-    // The tab's refresh: the sliders and both check boxes from the settings, then the
-    // hidden-at-start check box from the marker.
+    // The tab's refresh: the sliders and the other check boxes from the settings (the appearance's
+    // as the agent reads them), then the hidden-at-start check box from the marker.
     void display() override;
 
     void repeatSliderValueChanged(NSObject* sender);
@@ -43,6 +46,9 @@ public:
     void longPressAlternatesClicked(NSObject* sender);
     // Stores AutoShowOnTextFocus as 1 or 0 and announces it.
     void autoShowOnTextFocusClicked(NSObject* sender);
+    // Store KeyboardTheme as 1 or 0, and KeyboardTitleScale as the slider's value, and announce them.
+    void highContrastClicked(NSObject* sender);
+    void titleScaleSliderValueChanged(NSObject* sender);
     void refreshKeyboardHiddenState();
 
     // The shared settings and marker operations, under the names this tab answers to.

@@ -30,7 +30,10 @@ void QV_KeyAlternatesPopup::showAbove(NSControl& key, const std::vector<std::str
     alternates_.clear();
     for (size_t i = 0; i < alternates.size(); ++i) {
         auto button = std::make_shared<NSButton>(NSRect{{kPadding + double(i) * width, kPadding}, {width, height}});
-        button->setCell(std::make_shared<QV_KeyboardButtonCell>());
+        auto cell = std::make_shared<QV_KeyboardButtonCell>();
+        // Drawn as the held key is: the same theme and title size.
+        if (auto* keyCell = dynamic_cast<QV_KeyboardButtonCell*>(key.cell())) cell->setAppearance(keyCell->appearance());
+        button->setCell(std::move(cell));
         button->setTitle(alternates[i]);
         button->setFont(key.font());
         addSubview(button);

@@ -17,4 +17,10 @@ void QV_KeyboardButtonCell::setModifierState(std::optional<long> state) {
     changed();
 }
 
+void QV_KeyboardButtonCell::setAppearance(const QV_KeyboardAppearance& appearance) {
+    if (appearance_ == appearance) return;
+    appearance_ = appearance;
+    changed();
+}
+
 void QV_KeyboardButtonCell::awakeFromNib() { setModifierState(std::nullopt); }

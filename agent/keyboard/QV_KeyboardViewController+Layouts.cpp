@@ -1,6 +1,7 @@
 // QV_KeyboardViewController's layouts and panel geometry: creation from the interface
-// description (with the keys' alternates and the keyboard layout's titles), which container shows, the panel's aspect ratio and minimum size per layout, the
-// resize when the layout switches, the layout key and the close button.
+// description (with the keys' alternates, the keyboard layout's titles and the keys' appearance),
+// which container shows, the panel's aspect ratio and minimum size per layout, the resize when the
+// layout switches, the layout key and the close button.
 #include "agent/ZNTProcessManager.h"
 #include "agent/hid/MyHIDDevice.h"
 #include "agent/keyboard/QV_KeyboardViewController.h"
@@ -11,8 +12,10 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/carbon/TextInputSources.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSDistributedNotificationCenter.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSProcessInfo.h"
+#include "shared/settings/Quorprefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,9 @@ bool QV_KeyboardViewController::initWithNibName(std::optional<std::string> nibNa
     NSNotificationCenter::defaultCenter()->addObserver(this, "keyboardLayoutChanged:",
                                                        kTISNotifySelectedKeyboardInputSourceChanged, nullptr);
     keyboardLayoutChanged(nullptr);
+    NSDistributedNotificationCenter::defaultCenter()->addObserver(
+        this, "keyboardAppearancePrefChanged", std::string(quorprefs::kAppearanceChangedNotification), std::nullopt);
+    keyboardAppearancePrefChanged();
     return true;
 }
 

@@ -19,7 +19,8 @@ void QV_KeyboardViewController::registerClass() {
         .action("toggleKeyboard:", static_cast<void (QV_KeyboardViewController::*)(NSObject*)>(
                                        &QV_KeyboardViewController::toggleKeyboard))
         .action("closeButtonPressed:", &QV_KeyboardViewController::closeButtonPressed)
-        .action("keyboardLayoutChanged:", &QV_KeyboardViewController::keyboardLayoutChanged);
+        .action("keyboardLayoutChanged:", &QV_KeyboardViewController::keyboardLayoutChanged)
+        .action("keyboardAppearancePrefChanged", &QV_KeyboardViewController::keyboardAppearancePrefChanged);
 }
 
 uint32_t QV_KeyboardViewController::getUnsignedIntFromKey(std::string_view key, std::string_view appID,

@@ -93,6 +93,10 @@ public:
     // named keys keep theirs.
     void keyboardLayoutChanged(NSNotification* notification);
 
+    // The pane's "com.quorva.quorprefs.keyboard.window.appearance", and once at creation: every
+    // key of both layouts takes the theme and title scale stored now, and redraws if they changed.
+    void keyboardAppearancePrefChanged();
+
     // Long-press alternates. What the key offers now: nothing unless "LongPressAlternates" is on,
     // the key posts a key code, its title has alternates and no latch but shift, caps lock and
     // option is on.

@@ -24,6 +24,17 @@ inline constexpr std::string_view kResetDriversOnDigitizerInitialization = "Rese
 // Integer: 1 shows the keyboard when an editable text field takes the focus and hides it once the
 // focus has left text. Not written at start (kOptionalSettingKeys).
 inline constexpr std::string_view kAutoShowOnTextFocus = "AutoShowOnTextFocus";
+// Integer: the keys' look, kKeyboardThemeStandard (the default) or kKeyboardThemeHighContrast; any
+// other value or type reads as the default. Not written at start (kOptionalSettingKeys).
+inline constexpr std::string_view kKeyboardTheme = "KeyboardTheme";
+inline constexpr int32_t kKeyboardThemeStandard = 0;
+inline constexpr int32_t kKeyboardThemeHighContrast = 1;
+// Real: how much larger than the description's fonts the key titles are drawn, from 1.0 (the
+// default) to kKeyboardTitleScaleMaximum; a number outside is taken to the nearer end, anything
+// else reads as the default. Not written at start (kOptionalSettingKeys).
+inline constexpr std::string_view kKeyboardTitleScale = "KeyboardTitleScale";
+inline constexpr float kKeyboardTitleScaleDefault = 1.0f;
+inline constexpr float kKeyboardTitleScaleMaximum = 1.6f;
 
 // Keys beyond the table below: never written at start, their readers' fallback is their default.
 // Integer: 1 lets a held letter or symbol key show its alternates (the agent reads it at each press).
@@ -38,6 +49,8 @@ inline constexpr std::string_view kWindowResetNotification = "com.quorva.quorpre
 inline constexpr std::string_view kBrightnessOverrideChangedNotification =
     "com.quorva.quorprefs.keyboard.brightness-override";
 inline constexpr std::string_view kAutoShowChangedNotification = "com.quorva.quorprefs.keyboard.window.autoshow";
+// Either of the keys' look settings changed (KeyboardTheme, KeyboardTitleScale).
+inline constexpr std::string_view kAppearanceChangedNotification = "com.quorva.quorprefs.keyboard.window.appearance";
 // Agent to pane: which tab to select; user information {kGoToTabValueKey: zero-based index}.
 inline constexpr std::string_view kGoToTabNotification = "com.quorva.quorprefs.gototab";
 inline constexpr std::string_view kGoToTabValueKey = "value";
@@ -72,8 +85,10 @@ inline constexpr std::array<SettingKey, 5> kSettingKeys{{
 
 // The keys the pane's controls write that setupDefaults leaves alone: missing, they read as their
 // default, so the agent behaves as it always did until the user turns them on.
-inline constexpr std::array<SettingKey, 1> kOptionalSettingKeys{{
+inline constexpr std::array<SettingKey, 3> kOptionalSettingKeys{{
     {kAutoShowOnTextFocus, StoredType::Int, 0, true, kAutoShowChangedNotification},
+    {kKeyboardTheme, StoredType::Int, kKeyboardThemeStandard, true, kAppearanceChangedNotification},
+    {kKeyboardTitleScale, StoredType::Float, kKeyboardTitleScaleDefault, true, kAppearanceChangedNotification},
 }};
 
 // --- readers' fallbacks (they differ from the written defaults on purpose) --------------------------

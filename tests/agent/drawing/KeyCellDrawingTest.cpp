@@ -260,3 +260,108 @@ TEST(KeyTitle, DrawingSettlesAfterOneRedrawAndThenAsksForNoMore) {
 }
 
 }  // namespace
+
+namespace {
+
+const QV_KeyboardAppearance kHighContrast{true, 1.0};
+
+// High contrast, one state at a time: one face fill over the key's rounded frame and one white
+// outline 2 points wide whose whole width lies inside the frame; the title's colour follows the face.
+TEST(HighContrastKey, EachStateHasItsFaceInsideAWideWhiteOutlineAndATitleOfTheOtherEnd) {
+    struct Case {
+        const char* name;
+        bool on, held;
+        double red, green, blue;  // the face
+        double title;             // the title's white level
+    };
+    const Case cases[] = {
+        {"plain", false, false, 0.05, 0.05, 0.05, 1},
+        {"latched", true, false, 1.0, 0.75, 0.0, 0},
+        {"held", false, true, 1, 1, 1, 0},
+        {"held while latched", true, true, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Key key;
+        key.cell->setAppearance(kHighContrast);
+        key.cell->setState(c.on ? NSOnState : NSOffState);
+        key.cell->setHighlighted(c.held);
+        auto context = key.draw();
+        auto fills = context->fills();
+        auto strokes = context->strokes();
+        ASSERT_EQ(fills.size(), 1u) << context->description();
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_TRUE(isRoundedInset(fills[0].path, kFrame, 0));
+        EXPECT_EQ(fills[0].color->redComponent(), c.red);
+        EXPECT_EQ(fills[0].color->greenComponent(), c.green);
+        EXPECT_EQ(fills[0].color->blueComponent(), c.blue);
+        EXPECT_GE(strokes[0].lineWidth, 2);
+        EXPECT_TRUE(isRoundedInset(strokes[0].path, kFrame, strokes[0].lineWidth / 2));
+        EXPECT_TRUE(strokes[0].color->isEqual(*NSColor::whiteColor()));
+        ASSERT_EQ(context->texts().size(), 1u);
+        EXPECT_EQ(context->texts()[0].color->whiteComponent(), c.title);
+    }
+}
+
+TEST(HighContrastKey, AHeldKeysPictureTurnsDarkOnItsWhiteFace) {
+    Key key;
+    key.cell->setImage(glyph());
+    key.cell->setAppearance(kHighContrast);
+    auto lightest = [&](bool held) {
+        key.cell->setHighlighted(held);
+        auto picture = key.draw<ImageGraphicsContext>(2);
+        return picture->pixelAtPoint({30, 20});  // the middle of the glyph
+    };
+    EXPECT_EQ(lightest(false), (ImageGraphicsContext::Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(lightest(true), (ImageGraphicsContext::Pixel{0, 0, 0, 255}));
+}
+
+// The title scale: the font grows by it where the title fits on one line, less where it would not
+// (never below the description's size); the kept title stays at the description's size, so the
+// next draw does not grow it again; the standard theme's titles grow as well.
+TEST(ScaledKeyTitle, GrowsAsFarAsItFitsAndNoFurtherAtTheNextDraw) {
+    struct Case {
+        const char* title;
+        NSSize size;
+        bool highContrast;
+        double atLeast, atMost;  // the drawn font's size, the description's being 13
+    };
+    const Case cases[] = {
+        {"A", {60, 40}, true, 13 * 1.6, 13 * 1.6},
+        {"A", {60, 40}, false, 13 * 1.6, 13 * 1.6},
+        {"command", {90, 40}, true, 13.01, 13 * 1.6 - 0.01},
+        {"caps lock and more", {40, 40}, true, 13, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Key key(c.size, c.title);
+        key.cell->setAppearance({c.highContrast, 1.6});
+        for (int draw = 0; draw < 2; ++draw) {
+            auto texts = key.draw()->texts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].string, c.title);
+            EXPECT_GE(texts[0].font->pointSize(), c.atLeast);
+            EXPECT_LE(texts[0].font->pointSize(), c.atMost);
+            if (c.atLeast > 13) EXPECT_LE(texts[0].rect.size.width, c.size.width - 8) << "fits inside the outline";
+        }
+        auto kept = key.cell->attributedTitle();
+        EXPECT_EQ(ResolvedTextAttributes::from(kept->attributesAtIndex(0)).font->pointSize(), 13);
+    }
+}
+
+// The kept faces are named by everything they depend on: after a theme change a key of the same
+// size and state shows the new face at once, and the old one when changed back.
+TEST(HighContrastKey, AThemeChangeNeverShowsAFaceKeptForTheOtherTheme) {
+    Key key;
+    auto centre = [&] { return key.draw<ImageGraphicsContext>(1)->pixelAtPoint({8, 8}); };
+    auto standard = centre();
+    key.cell->setAppearance(kHighContrast);
+    EXPECT_TRUE(key.button->needsDisplay());
+    auto contrast = centre();
+    EXPECT_NE(contrast, standard);
+    EXPECT_LE(contrast.red, 13) << "the near-black face of white 0.05";
+    key.cell->setAppearance({});
+    EXPECT_EQ(centre(), standard);
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 // The shipped keyboard drawn as a screenshot draws it: sizes at 1x and 2x, which keys change their
 // pixels when modifiers latch, and a drawn panel that asks for no further redraw. Never compared
 // pixel for pixel with a stored picture: fonts differ between machines.
-#include "agent/ZNTGhostContentView.h"
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "tests/agent/keyboard/ShippedKeyboardFixture.h"
@@ -26,12 +25,7 @@ protected:
     void SetUp() override {
         ShippedKeyboardTest::SetUp();
         if (HasFatalFailure()) return;
-        // The panel as the agent's main description makes it: the background view holds the keyboard.
-        auto background = std::make_shared<ZNTGhostContentView>(panel->contentView()->frame());
-        panel->setContentView(background);
-        panel->setBackgroundColor(NSColor::clearColor());
-        panel->setOpaque(false);
-        background->addSubview(controller->sharedView());
+        putOnPanelBackground();
     }
 
     std::shared_ptr<ImageGraphicsContext> shot(double scale = 1) const { return WindowDrawing::image(*panel, scale); }

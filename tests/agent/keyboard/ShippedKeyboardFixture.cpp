@@ -1,6 +1,8 @@
 #include "tests/agent/keyboard/ShippedKeyboardFixture.h"
 
 #include "agent/AgentClasses.h"
+#include "agent/ZNTGhostContentView.h"
+#include "platform/appkit/graphics/NSColor.h"
 #include "agent/hid/MyHIDDevice.h"
 #include "platform/corefoundation/CFPreferences.h"
 #include "platform/foundation/Clock.h"
@@ -31,6 +33,14 @@ void ShippedKeyboardTest::SetUp() {
     panel->orderFront(nullptr);
     vm.hid().clearPosts();
     time_prev_media_key = Clock::shared().unixSeconds();  // no media-key nudge
+}
+
+void ShippedKeyboardTest::putOnPanelBackground() {
+    auto background = std::make_shared<ZNTGhostContentView>(panel->contentView()->frame());
+    panel->setContentView(background);
+    panel->setBackgroundColor(NSColor::clearColor());
+    panel->setOpaque(false);
+    background->addSubview(controller->sharedView());
 }
 
 void ShippedKeyboardTest::TearDown() {

@@ -34,6 +34,10 @@ protected:
     // A tap as a user's (toggles flip, then the action) on the key of the layout that shows.
     void tap(long tag);
 
+    // As the agent's main description makes the panel: a clear window whose background view holds
+    // the keyboard, so that screenshots show what a user sees.
+    void putOnPanelBackground();
+
     // Stores a setting as another program would: written and synchronised.
     static void writeSetting(std::string_view key, std::optional<Value> value);
 

@@ -84,6 +84,7 @@ TEST_F(KeyboardTab, EachControlStoresSynchronisesAndAnnouncesItsSetting) {
         {"keyRepeatSlider", 7.5, "KeyRepeat", "com.quorva.quorprefs.keyboard.window.repeat"},
         {"keyDelaySlider", 2.5, "KeyRepeatDelay", "com.quorva.quorprefs.keyboard.window.delay"},
         {"transparancySlider", 0.25, "KeyboardTransparancy", "com.quorva.quorprefs.keyboard.window.dims"},
+        {"keyboardTitleScaleSlider", 1.25, "KeyboardTitleScale", "com.quorva.quorprefs.keyboard.window.appearance"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slider);
@@ -95,14 +96,20 @@ TEST_F(KeyboardTab, EachControlStoresSynchronisesAndAnnouncesItsSetting) {
         ASSERT_EQ(UIAutomation::click(element("autoShowOnTextFocusButton")), "");
         EXPECT_EQ(storedSetting("AutoShowOnTextFocus"), stored);
     }
+    for (const char* stored : {"1", "0"}) {
+        ASSERT_EQ(UIAutomation::click(element("highContrastButton")), "");
+        EXPECT_EQ(storedSetting("KeyboardTheme"), stored);
+    }
     std::string before = runProgram({programPath("quorva-defaults"), "read", "com.quorva.quorprefs"}).out;
     ASSERT_EQ(UIAutomation::click(titled("Reset Keyboard Window")), "");
     EXPECT_EQ(runProgram({programPath("quorva-defaults"), "read", "com.quorva.quorprefs"}).out, before);
 
     std::vector<json> expected;
     for (const char* name : {"com.quorva.quorprefs.keyboard.window.repeat", "com.quorva.quorprefs.keyboard.window.delay",
-                             "com.quorva.quorprefs.keyboard.window.dims", "com.quorva.quorprefs.keyboard.window.autoshow",
-                             "com.quorva.quorprefs.keyboard.window.autoshow", "com.quorva.quorprefs.keyboard.window.reset"})
+                             "com.quorva.quorprefs.keyboard.window.dims", "com.quorva.quorprefs.keyboard.window.appearance",
+                             "com.quorva.quorprefs.keyboard.window.autoshow", "com.quorva.quorprefs.keyboard.window.autoshow",
+                             "com.quorva.quorprefs.keyboard.window.appearance",
+                             "com.quorva.quorprefs.keyboard.window.appearance", "com.quorva.quorprefs.keyboard.window.reset"})
         expected.push_back({{"name", name}, {"object", nullptr}, {"userInfo", nullptr}});
     EXPECT_EQ(heardUntilTheEnd(listener), expected);
 }
@@ -119,6 +126,22 @@ TEST_F(KeyboardTab, SliderRangesKeepTheKeyboardVisibleAndRepeatingPossible) {
     EXPECT_LT(std::stod(storedSetting("KeyboardTransparancy").value_or("1")), 1);
     ASSERT_EQ(UIAutomation::setValue(element("keyDelaySlider"), -3), "");
     EXPECT_GT(std::stod(storedSetting("KeyRepeatDelay").value_or("0")), 0);
+    // Titles from their description's size to 1.6 times it, as the agent reads them.
+    EXPECT_EQ(outlet<NSSlider>("keyboardTitleScaleSlider")->minValue(), 1);
+    EXPECT_EQ(float(outlet<NSSlider>("keyboardTitleScaleSlider")->maxValue()), 1.6f);
+}
+
+TEST_F(KeyboardTab, NoTwoOfItsControlsOrLabelsOverlap) {
+    ASSERT_NE(showQuorvaPane(), nullptr);
+    auto* tab = outlet<NSView>("highContrastButton")->superview();
+    ASSERT_NE(tab, nullptr);
+    const auto& views = tab->subviews();
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(NSIntersectionRect(tab->bounds(), views[i]->frame()), views[i]->frame()) << "view " << i << " leaves the tab";
+        for (size_t j = i + 1; j < views.size(); ++j)
+            EXPECT_TRUE(NSIsEmptyRect(NSIntersectionRect(views[i]->frame(), views[j]->frame())))
+                << "views " << i << " and " << j;
+    }
 }
 
 TEST_F(KeyboardTab, ShowsTheStoredSettingsEachTimeItIsShownAndFallsBackForOtherTypes) {
@@ -136,14 +159,22 @@ TEST_F(KeyboardTab, ShowsTheStoredSettingsEachTimeItIsShownAndFallsBackForOtherT
     // Off until the user turns it on, and never written for them.
     EXPECT_EQ(outlet<NSButton>("autoShowOnTextFocusButton")->state(), NSOffState);
     EXPECT_EQ(storedSetting("AutoShowOnTextFocus"), std::nullopt);
+    EXPECT_EQ(outlet<NSButton>("highContrastButton")->state(), NSOffState);
+    EXPECT_EQ(outlet<NSSlider>("keyboardTitleScaleSlider")->floatValue(), 1.0f);
+    EXPECT_EQ(storedSetting("KeyboardTheme"), std::nullopt);
+    EXPECT_EQ(storedSetting("KeyboardTitleScale"), std::nullopt);
 
     storeSetting({"-float", "3"}, "KeyRepeatDelay");
     storeSetting({"-int", "1"}, "AutoShowOnTextFocus");
+    storeSetting({"-int", "1"}, "KeyboardTheme");
+    storeSetting({"-float", "1.4"}, "KeyboardTitleScale");
     clickTab(kAboutTab);
     EXPECT_EQ(outlet<NSSlider>("keyDelaySlider")->floatValue(), 2.0f);
     clickTab(kKeyboardTab);
     EXPECT_EQ(outlet<NSSlider>("keyDelaySlider")->floatValue(), 3.0f);
     EXPECT_EQ(outlet<NSButton>("autoShowOnTextFocusButton")->state(), NSOnState);
+    EXPECT_EQ(outlet<NSButton>("highContrastButton")->state(), NSOnState);
+    EXPECT_EQ(outlet<NSSlider>("keyboardTitleScaleSlider")->floatValue(), 1.4f);
 }
 
 TEST_F(KeyboardTab, TheCheckBoxShowsWhatTheMarkerHoldsAfterEachWrite) {
