@@ -25,8 +25,11 @@ std::unique_ptr<X11Connection> X11Connection::open(const char* display, std::str
     std::unique_ptr<X11Connection> opened(new X11Connection(connection, it.data));
     X11Connection* self = opened.get();
     RunLoop::main().watchReadable(xcb_get_file_descriptor(connection), [self] { self->dispatch(); });
-    // Requests go out, and events that a reply wait read are served, before the loop sleeps.
+    // Events that came meanwhile are served before anything is drawn (a key's release, which types
+    // it, does not wait for the drawing of its press); then requests go out, and events that a
+    // reply wait read are served, before the loop sleeps.
     RunLoop::main().addBeforeWaiting([self] {
+        if (self->dispatch()) return true;
         for (const auto& work : self->beforeFlush_) work();
         self->flush();
         return self->dispatch();

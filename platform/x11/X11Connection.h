@@ -39,7 +39,8 @@ public:
     void flush() { xcb_flush(connection_); }
 
     // Work to do on every pass of the run loop before it waits (a window server's drawing): it runs
-    // first, then the requests are flushed and the events read meanwhile are served.
+    // once no event read so far is left to serve, then the requests are flushed and the events
+    // read meanwhile are served.
     void addBeforeFlush(std::function<void()> work) { beforeFlush_.push_back(std::move(work)); }
 
     // Selects the event mask on the root window, added to what was selected before.

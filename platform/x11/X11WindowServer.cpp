@@ -387,11 +387,23 @@ void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
     xcb_visualtype_t* visual = visualType(x_.screen(), shown.visual);
     if (!visual) return;
     int width = shown.backing->pixelWidth(), height = shown.backing->pixelHeight();
+    double s = scale_;
+    int left = std::max(0, int(std::floor(rect.origin.x * s)));
+    int top = std::max(0, int(std::floor(height - (rect.origin.y + rect.size.height) * s)));
+    int right = std::min(width, int(std::ceil((rect.origin.x + rect.size.width) * s)) + 1);
+    int bottom = std::min(height, int(std::ceil(height - rect.origin.y * s)) + 1);
+    if (right <= left || bottom <= top) return;
+    // The source is only the rectangle's pixels of the backing image: cairo sends its whole source
+    // to the server, and a key's press should not send the whole panel.
+    cairo_surface_t* backing = shown.backing->cairoSurface();
+    cairo_surface_flush(backing);
+    int stride = cairo_image_surface_get_stride(backing);
+    cairo_surface_t* part = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(backing) + size_t(top) * size_t(stride) + size_t(left) * 4,
+        cairo_image_surface_get_format(backing), right - left, bottom - top, stride);
     cairo_surface_t* target = cairo_xcb_surface_create(x_.xcb(), shown.id, visual, width, height);
     cairo_t* cr = cairo_create(target);
-    double s = scale_;
-    cairo_rectangle(cr, std::floor(rect.origin.x * s), std::floor(height - (rect.origin.y + rect.size.height) * s),
-                    std::ceil(rect.size.width * s) + 1, std::ceil(rect.size.height * s) + 1);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (!shown.argb && !shown.window.opaque) {
@@ -400,12 +412,13 @@ void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
-    cairo_set_source_surface(cr, shown.backing->cairoSurface(), 0, 0);
+    cairo_set_source_surface(cr, part, left, top);
     double alpha = shown.argb ? std::clamp(shown.window.alpha, 0.0, 1.0) : 1.0;
     cairo_paint_with_alpha(cr, alpha);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
+    cairo_surface_destroy(part);
 }
 
 X11WindowServer::Shown* X11WindowServer::byXWindow(xcb_window_t window) {

@@ -20,6 +20,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 
@@ -35,11 +36,12 @@ public:
     }
 };
 
-// A view that fills itself with one colour.
+// A view that fills itself with one colour, red unless told otherwise.
 class Swatch : public NSView {
 public:
     using NSView::NSView;
-    void drawRect(NSRect) override { NSColor::colorWithCalibratedRed(1, 0, 0, 1)->drawSwatchInRect(bounds()); }
+    double red = 1, green = 0, blue = 0;
+    void drawRect(NSRect) override { NSColor::colorWithCalibratedRed(red, green, blue, 1)->drawSwatchInRect(bounds()); }
 };
 
 class LiveX11 : public LiveBackendTest {
@@ -57,6 +59,18 @@ protected:
         data.compound.subType = NX_SUBTYPE_AUX_CONTROL_BUTTONS;
         data.compound.misc.L[0] = SInt32((uint32_t(keyType) << 16) | (uint32_t(down ? 0x0A : 0x0B) << 8));
         return IOHIDPostEvent(connect, NX_SYSDEFINED, {}, &data, kNXEventDataVersion, 0, 0);
+    }
+
+    // The window's pixel at (x, y) from its top left, as the server holds it: {red, green, blue}.
+    std::array<int, 3> pixelOf(const NSWindow& window, int x, int y) {
+        xcb_connection_t* c = backend->connection().xcb();
+        auto* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xWindowOf(window), int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        if (!image) return {-1, -1, -1};
+        const uint8_t* pixel = xcb_get_image_data(image);  // little-endian BGRx
+        std::array<int, 3> rgb{pixel[2], pixel[1], pixel[0]};
+        std::free(image);
+        return rgb;
     }
 
     xcb_window_t xWindowOf(const NSWindow& window) {
@@ -158,15 +172,24 @@ TEST_F(LiveX11, WhatTheViewsDrawReachesTheServer) {
     window->setContentView(std::make_shared<Swatch>(NSMakeRect(0, 0, 60, 40)));
     window->orderFront(nullptr);
     settle();
-    xcb_connection_t* c = backend->connection().xcb();
-    auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xWindowOf(*window), 30, 20, 1, 1, ~0u),
-                                      nullptr);
-    ASSERT_TRUE(image);
-    const uint8_t* pixel = xcb_get_image_data(image);  // little-endian BGRx
-    EXPECT_EQ(pixel[2], 255);
-    EXPECT_EQ(pixel[1], 0);
-    EXPECT_EQ(pixel[0], 0);
-    std::free(image);
+    EXPECT_EQ(pixelOf(*window, 30, 20), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST_F(LiveX11, AViewThatChangesReachesTheServerInItsPlaceAlone) {
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 0, 80, 40), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    auto left = std::make_shared<Swatch>(NSMakeRect(0, 0, 40, 40));
+    auto right = std::make_shared<Swatch>(NSMakeRect(40, 10, 30, 20));  // not at the window's corner
+    window->contentView()->addSubview(left);
+    window->contentView()->addSubview(right);
+    window->orderFront(nullptr);
+    settle();
+
+    right->red = 0, right->blue = 1;
+    right->setNeedsDisplay(true);
+    settle();
+    EXPECT_EQ(pixelOf(*window, 41, 11), (std::array<int, 3>{0, 0, 255}));  // the right view's corners
+    EXPECT_EQ(pixelOf(*window, 69, 28), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(pixelOf(*window, 20, 20), (std::array<int, 3>{255, 0, 0}));  // the left view, as it was
 }
 
 }  // namespace
