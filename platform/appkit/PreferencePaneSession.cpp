@@ -1,6 +1,7 @@
 #include "platform/appkit/PreferencePaneSession.h"
 
 #include "platform/appkit/NSWorkspace.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/ControlClient.h"
 #include "platform/foundation/ControlServer.h"
 #include "platform/foundation/NSTask.h"
@@ -26,12 +27,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kShowPaneCommand = "showPane";
-
-double monotonicSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Real time, not the platform clock: the host starts in real time also under a virtual clock.
 void pause(double seconds) {
@@ -77,10 +72,10 @@ int PreferencePaneSession::request(const std::string& paneIdentifier, double tim
         return kApplicationNotRunning;
     }
     const std::string socket = socketPath();
-    const double deadline = monotonicSeconds() + timeoutSeconds;
+    const double deadline = Clock::monotonicSeconds() + timeoutSeconds;
     std::string reason;
     for (;;) {
-        double left = deadline - monotonicSeconds();
+        double left = deadline - Clock::monotonicSeconds();
         // A host that is still starting answers after its pane has loaded, so it may take a while.
         if (auto answer = ControlClient::request(socket, request, std::max(left, 10.0), &reason)) {
             if (answer->value("ok", false)) return 0;

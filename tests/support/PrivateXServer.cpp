@@ -1,5 +1,7 @@
 #include "tests/support/PrivateXServer.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <nlohmann/json.hpp>
 #include <xcb/xcb.h>
 
@@ -10,12 +12,6 @@
 #include <sstream>
 
 namespace {
-
-double monotonicSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 void pause(double seconds) {
     timespec t{0, long(seconds * 1e9)};
@@ -69,8 +65,8 @@ PrivateXServer::PrivateXServer(Options options) {
         error_ = std::string("openbox cannot start: ") + e.what();
         return;
     }
-    for (double deadline = monotonicSeconds() + 10; !windowManagerRuns(display_); pause(0.02))
-        if (monotonicSeconds() > deadline) {
+    for (double deadline = Clock::monotonicSeconds() + 10; !windowManagerRuns(display_); pause(0.02))
+        if (Clock::monotonicSeconds() > deadline) {
             error_ = "openbox did not come up";
             return;
         }
@@ -144,8 +140,8 @@ std::vector<uint8_t> PrivateXServer::keysDown() const {
 RecordingClient::RecordingClient(const std::string& name)
     : process_(std::make_unique<ChildProcess>(
           std::vector<std::string>{std::string(QUORVA_BUILD_DIR) + "/test-fixtures/quorva-test-x11-client", name})) {
-    for (double deadline = monotonicSeconds() + 10; monotonicSeconds() < deadline;) {
-        auto line = process_->readLine(deadline - monotonicSeconds());
+    for (double deadline = Clock::monotonicSeconds() + 10; Clock::monotonicSeconds() < deadline;) {
+        auto line = process_->readLine(deadline - Clock::monotonicSeconds());
         if (!line) break;
         auto event = nlohmann::json::parse(*line, nullptr, false);
         if (event.is_object() && event.value("event", "") == "ready") {
@@ -156,7 +152,7 @@ RecordingClient::RecordingClient(const std::string& name)
 }
 
 void RecordingClient::collect(double quiet, double timeout) {
-    for (double deadline = monotonicSeconds() + timeout; monotonicSeconds() < deadline;) {
+    for (double deadline = Clock::monotonicSeconds() + timeout; Clock::monotonicSeconds() < deadline;) {
         auto line = process_->readLine(quiet);
         if (!line) return;
         auto event = nlohmann::json::parse(*line, nullptr, false);
@@ -171,8 +167,8 @@ void RecordingClient::collect(double quiet, double timeout) {
 }
 
 void RecordingClient::collectText(const std::string& text, double timeout) {
-    for (double deadline = monotonicSeconds() + timeout; typed().size() < text.size() && monotonicSeconds() < deadline;)
-        collect(0.1, deadline - monotonicSeconds());
+    for (double deadline = Clock::monotonicSeconds() + timeout; typed().size() < text.size() && Clock::monotonicSeconds() < deadline;)
+        collect(0.1, deadline - Clock::monotonicSeconds());
     collect();
 }
 

@@ -72,6 +72,19 @@ void AgentTest::launch() {
     testing::internal::GetCapturedStderr();
 }
 
+void AgentTest::bringToFront(const std::string& name) {
+    vm.workspace().addProcess(name, "/Applications/" + name + ".app/Contents/MacOS/" + name);
+    ASSERT_TRUE(vm.desktop().setFrontApplication(name));
+    Clock::shared().advance(0);
+}
+
+void AgentTest::hotKey() {
+    ASSERT_TRUE(vm.desktop().pressHotKey(kM, kCommandShift));
+    Clock::shared().advance(0);
+    ASSERT_TRUE(vm.desktop().releaseHotKey(kM, kCommandShift));
+    Clock::shared().advance(0);
+}
+
 void AgentTest::settle() {
     // An answer from the background queue can start more background work from the main loop (a
     // marker read that leads to a write): settle until both are quiet.

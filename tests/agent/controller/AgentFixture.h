@@ -55,6 +55,11 @@ protected:
     // "layout T" (the keyboard's), then the HID posts made since `ending` began.
     std::vector<std::string> endAgent(const std::function<void()>& ending);
 
+    // A process of that name comes to the front, as the desktop brings an application forward.
+    void bringToFront(const std::string& name);
+    // The user's Command-Shift-M, pressed and released.
+    void hotKey();
+
     NSMenuItem* menuItem(const std::string& title) const;
     // Chooses the item as a user would: the menus open, close, and the item's action is sent.
     void choose(const std::string& title);
@@ -74,3 +79,6 @@ std::string post(unsigned type, unsigned keyCode, unsigned flags);
 inline constexpr unsigned kFlagsChanged = 12, kKeyDown = 10, kKeyUp = 11;
 inline constexpr unsigned kShiftFlag = 0x20000, kCommandFlag = 0x100000;
 inline constexpr unsigned kShiftCode = 56, kCommandCode = 55;
+// The hot key: M with command and shift.
+inline constexpr uint16_t kM = 46;
+inline constexpr uint32_t kCommandShift = 0x120000;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kM = 46;
-constexpr uint32_t kCommandShift = 0x120000;
 const NSRect kField = NSMakeRect(100, 600, 300, 24);
 const NSRect kOtherField = NSMakeRect(100, 650, 300, 24);
 
@@ -36,17 +34,6 @@ protected:
     static void setAutoShow(int on) {
         CFPreferencesSetAppValue(quorprefs::kAutoShowOnTextFocus, Value(on), quorprefs::kDomain);
         CFPreferencesAppSynchronize(quorprefs::kDomain);
-    }
-    void bringToFront(const std::string& name) {
-        vm.workspace().addProcess(name, "/Applications/" + name + ".app/Contents/MacOS/" + name);
-        ASSERT_TRUE(vm.desktop().setFrontApplication(name));
-        Clock::shared().advance(0);
-    }
-    void hotKey() {
-        ASSERT_TRUE(vm.desktop().pressHotKey(kM, kCommandShift));
-        Clock::shared().advance(0);
-        ASSERT_TRUE(vm.desktop().releaseHotKey(kM, kCommandShift));
-        Clock::shared().advance(0);
     }
     void focus(bool editable, std::optional<NSRect> frame = std::nullopt) {
         ASSERT_TRUE(vm.desktop().setTextFocus({editable, frame}));

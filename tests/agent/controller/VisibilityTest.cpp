@@ -20,9 +20,6 @@ namespace {
 
 const long kMaximumLevel = CGWindowLevelForKey(kCGMaximumWindowLevelKey);
 
-constexpr uint16_t kM = 46;
-constexpr uint32_t kCommandShift = 0x120000;
-
 class Visibility : public AgentTest {
 protected:
     testing::AssertionResult shownAsKey() const {
@@ -43,17 +40,6 @@ protected:
         ASSERT_TRUE(panel->isVisible());
         bringToFront("TextEdit");
         useShippedKeyboard();
-    }
-    void bringToFront(const std::string& name) {
-        vm.workspace().addProcess(name, "/Applications/" + name + ".app/Contents/MacOS/" + name);
-        ASSERT_TRUE(vm.desktop().setFrontApplication(name));
-        Clock::shared().advance(0);
-    }
-    void hotKey() {
-        ASSERT_TRUE(vm.desktop().pressHotKey(kM, kCommandShift));
-        Clock::shared().advance(0);
-        ASSERT_TRUE(vm.desktop().releaseHotKey(kM, kCommandShift));
-        Clock::shared().advance(0);
     }
     void postSystem(const std::string& name) {
         NSDistributedNotificationCenter::defaultCenter()->postNotificationName(name, std::nullopt);
