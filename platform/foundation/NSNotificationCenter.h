@@ -65,6 +65,8 @@ public:
     // Only the registrations for that name and that object; others of the observer stay.
     void removeObserver(NSObject* observer, const std::string& name, NSObject* object);
 
+    // The notification borrows the name: it must last until the post returns (a constant or the
+    // caller's own string, not one an observer may change or end).
     void postNotificationName(const std::string& name, NSObject* object,
                               std::optional<Value::Dictionary> userInfo = std::nullopt);
     void postNotification(NSNotification& notification);
