@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <typeinfo>
 
@@ -37,6 +38,20 @@ int stateIndex(int32_t state) {
     for (size_t i = 0; i < std::size(kStateNames); ++i)
         if (kStateNames[i].state == state) return int(i) + 1;
     return -1;
+}
+
+// The state in a modifier notification's user information. The controller's holds the state
+// alone: every key looks it up on every change, and a compare or two beats the tree's walk.
+const Value* modifierStateValue(const Value::Dictionary& userInfo) {
+    constexpr size_t kFewEntries = 4;
+    if (userInfo.size() > kFewEntries) {
+        auto entry = userInfo.find(std::string(quorprefs::kModifierStateKey));
+        return entry == userInfo.end() ? nullptr : &entry->second;
+    }
+    constexpr std::string_view name = quorprefs::kModifierStateKey;
+    for (const auto& [key, value] : userInfo)  // a compare of known length, made inline
+        if (key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0) return &value;
+    return nullptr;
 }
 
 // With the repeat setting at 0, a key repeats only after a full minute, then once a minute.
@@ -84,11 +99,10 @@ void QV_KeyboardButton::awakeFromNib() {
 void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
     const Value::Dictionary* userInfo = notification ? notification->userInfo() : nullptr;
     if (!userInfo) return;
-    static const std::string stateKey(quorprefs::kModifierStateKey);
-    auto entry = userInfo->find(stateKey);
-    if (entry == userInfo->end()) return;
-    const int64_t* integer = entry->second.asInteger();  // what the controller posts
-    std::optional<int64_t> number = integer ? std::optional<int64_t>(*integer) : entry->second.integerValue();
+    const Value* stateValue = modifierStateValue(*userInfo);
+    if (!stateValue) return;
+    const int64_t* integer = stateValue->asInteger();  // what the controller posts
+    std::optional<int64_t> number = integer ? std::optional<int64_t>(*integer) : stateValue->integerValue();
     if (!number) return;  // not a number: no state this button knows
     showTitleOfState(static_cast<int32_t>(static_cast<uint32_t>(*number)));
 }
@@ -101,7 +115,8 @@ void QV_KeyboardButton::showTitleOfState(int32_t state) {
     // An empty regular title keeps whatever modifier title showed last, and the cell's state too.
     if (index == 0 && (!title || title->empty())) return;
     if (QV_KeyboardButtonCell* cell = keyboardCell()) cell->setModifierState(index == 0 ? 0 : 1);
-    if (title && !title->empty()) setTitle(*title);
+    // Most keys show the same title in most states: no copy, no redraw for those.
+    if (title && !title->empty() && !buttonCell()->titleIs(*title)) setTitle(*title);
 }
 
 void QV_KeyboardButton::keepTitles(const std::string& title, std::string_view alternate) {

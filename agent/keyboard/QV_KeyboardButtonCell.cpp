@@ -12,7 +12,11 @@ std::optional<long> QV_KeyboardButtonCell::modifierState() const {
 }
 
 void QV_KeyboardButtonCell::setModifierState(std::optional<long> state) {
-    if (modifierState_.exchange(state.value_or(kNoState)) == state.value_or(kNoState)) return;
+    // Written on the main thread only: a load sees that nothing changes, and a release store (no
+    // locked exchange) publishes a change to readers on other threads.
+    long value = state.value_or(kNoState);
+    if (modifierState_.load(std::memory_order_relaxed) == value) return;
+    modifierState_.store(value, std::memory_order_release);
     // Whether the picture shows depends on it.
     changed();
 }

@@ -54,7 +54,20 @@ void QV_KeyboardViewController::unsetKeys() {
 }
 
 void QV_KeyboardViewController::postModifierState() {
-    Value::Dictionary userInfo{{std::string(quorprefs::kModifierStateKey), Value(hidDevice_->currFlagState())}};
-    NSNotificationCenter::defaultCenter()->postNotificationName(std::string(quorprefs::kModifierKeyPressedNotification),
-                                                                this, std::move(userInfo));
+    static const std::string name(quorprefs::kModifierKeyPressedNotification);
+    Value state(int64_t(hidDevice_->currFlagState()));
+    // Every latch change reaches every key: the user information is kept and set in place, so a
+    // post allocates nothing. A post from inside the delivery of another gets its own.
+    if (postingModifierState_) {
+        Value::Dictionary userInfo{{std::string(quorprefs::kModifierStateKey), std::move(state)}};
+        NSNotification notification(&name, this, &userInfo);
+        NSNotificationCenter::defaultCenter()->postNotification(notification);
+        return;
+    }
+    if (modifierStateInfo_.empty()) modifierStateInfo_.emplace(std::string(quorprefs::kModifierStateKey), Value());
+    modifierStateInfo_.begin()->second = std::move(state);
+    postingModifierState_ = true;
+    NSNotification notification(&name, this, &modifierStateInfo_);
+    NSNotificationCenter::defaultCenter()->postNotification(notification);
+    postingModifierState_ = false;
 }

@@ -8,6 +8,7 @@
 #include "agent/keyboard/QV_KeyAlternates.h"
 #include "platform/appkit/NSViewController.h"
 #include "platform/foundation/NSGeometry.h"
+#include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <memory>
@@ -137,6 +138,10 @@ private:
     std::shared_ptr<NSButton> closeButton_;
     std::shared_ptr<NSTextField> titleView_;
     std::shared_ptr<MyHIDDevice> hidDevice_;
+    // The user information of "QVModifierKeyPressed", kept between posts; and whether one of them
+    // is being delivered.
+    Value::Dictionary modifierStateInfo_;
+    bool postingModifierState_ = false;
     QV_KeyAlternates keyAlternates_;
     std::shared_ptr<QV_KeyAlternatesPopup> alternatesPopup_;
 };

@@ -133,7 +133,7 @@ void BM_OneRecordedPostIntoTheEventsFile(benchmark::State& state) {
         if (++taps % 1024 == 0) {  // the file and the record would grow without end
             vm.hid().clearPosts();
             vm.events().clear();
-            truncate(events.c_str(), 0);
+            if (truncate(events.c_str(), 0) != 0) state.SkipWithError("cannot empty the events file");
         }
     }
     vm.events().setFile("");

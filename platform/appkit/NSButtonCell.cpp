@@ -62,7 +62,7 @@ void NSButtonCell::setButtonType(NSButtonType type) {
 }
 
 void NSButtonCell::setTitle(std::string title) {
-    if (title == title_) return;
+    if (titleIs(title)) return;
     title_ = std::move(title);
     attributedTitle_.reset();
     changed();

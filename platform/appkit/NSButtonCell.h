@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class NSAttributedString;
 
@@ -40,6 +41,14 @@ public:
 
     std::string title() const override { return title_; }
     void setTitle(std::string title) override;
+    // Whether the title is this text, without a copy of it. Titles are a few bytes: a loop beats
+    // a call of memcmp, and a key asks on every modifier change.
+    bool titleIs(std::string_view text) const {
+        if (text.size() != title_.size()) return false;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] != title_[i]) return false;
+        return true;
+    }
     const std::string& alternateTitle() const { return alternateTitle_; }
     void setAlternateTitle(std::string title);
     const std::shared_ptr<NSImage>& alternateImage() const { return alternateImage_; }

@@ -45,33 +45,71 @@ void NSNotificationCenter::addObserver(NSObject* observer, std::string selector,
     if (!observer) return;
     observer->observesNotifications_.store(true, std::memory_order_relaxed);
     auto& registry = ClassRegistry::shared();
-    uint64_t generation = registry.generation();  // before the lookup: a class added meanwhile voids it
+    auto registration = std::make_shared<Observer>();
+    registration->actionGeneration = registry.generation();  // before the lookup: a class added meanwhile voids it
     const std::type_info& type = typeid(*observer);
-    const auto* action = registry.findAction(registry.find(std::type_index(type)), selector);
-    auto weak = observer->weak_from_this();
-    bool owned = !weak.expired();
-    Observer registration{0, observer, std::move(weak), owned, std::move(selector), nullptr, std::move(name), 0,
-                          object, std::make_shared<std::atomic<bool>>(false)};
-    registration.action = action;
-    registration.actionType = &type;
-    registration.actionGeneration = generation;
+    registration->action = registry.findAction(registry.find(std::type_index(type)), selector);
+    registration->actionType = &type;
+    registration->observer = observer;
+    registration->weakObserver = observer->weak_from_this();
+    registration->owned = !registration->weakObserver.expired();
+    registration->selector = std::move(selector);
+    registration->name = std::move(name);
+    registration->object = object;
     add(std::move(registration));
 }
 
 std::shared_ptr<NSObject> NSNotificationCenter::addObserverForName(std::optional<std::string> name, NSObject* object,
                                                                    std::function<void(NSNotification*)> block) {
     auto token = std::make_shared<NSObject>();
-    add(Observer{0, token.get(), {}, false, {}, std::move(block), std::move(name), 0, object,
-                 std::make_shared<std::atomic<bool>>(false)});
+    auto registration = std::make_shared<Observer>();
+    registration->observer = token.get();
+    registration->block = std::move(block);
+    registration->name = std::move(name);
+    registration->object = object;
+    add(std::move(registration));
     return token;
 }
 
-void NSNotificationCenter::add(Observer registration) {
-    if (registration.name) registration.nameHash = std::hash<std::string>{}(*registration.name);
+const std::vector<const NSNotificationCenter::Observer*>& NSNotificationCenter::ObserverList::reachedBy(
+    const std::string& name) const {
+    if (byName.empty()) return anyName;
+    auto found = byName.find(name);
+    return found == byName.end() ? anyName : found->second;
+}
+
+std::shared_ptr<const NSNotificationCenter::ObserverList> NSNotificationCenter::indexed(
+    std::vector<std::shared_ptr<const Observer>> all) {
+    auto list = std::make_shared<ObserverList>();
+    for (const auto& o : all)
+        if (o->name) list->byName.try_emplace(*o->name);
+    for (const auto& o : all) {
+        if (o->name) {
+            list->byName[*o->name].push_back(o.get());
+            continue;
+        }
+        list->anyName.push_back(o.get());
+        for (auto& [name, reached] : list->byName) reached.push_back(o.get());
+    }
+    list->all = std::move(all);
+    return list;
+}
+
+void NSNotificationCenter::add(std::shared_ptr<Observer> registration) {
     std::lock_guard lock(mutex_);
-    registration.id = nextId_++;
+    registration->id = nextId_++;
+    // The index grows by the one registration: a keyboard's keys register one after another.
     auto list = std::make_shared<ObserverList>(*observers_);
-    list->push_back(std::make_shared<const Observer>(std::move(registration)));
+    const Observer* added = registration.get();
+    if (added->name) {
+        auto [entry, isNew] = list->byName.try_emplace(*added->name);
+        if (isNew) entry->second = list->anyName;
+        entry->second.push_back(added);
+    } else {
+        list->anyName.push_back(added);
+        for (auto& [name, reached] : list->byName) reached.push_back(added);
+    }
+    list->all.push_back(std::move(registration));
     observers_ = std::move(list);
 }
 
@@ -93,23 +131,23 @@ void NSNotificationCenter::removeWhere(const std::function<bool(const Observer&)
     std::vector<std::shared_ptr<const Observer>> removed;
     std::shared_ptr<const ObserverList> replaced;  // released after the lock too
     std::lock_guard lock(mutex_);
-    auto kept = std::make_shared<ObserverList>();
-    kept->reserve(observers_->size());
-    for (const auto& o : *observers_) {
+    std::vector<std::shared_ptr<const Observer>> kept;
+    kept.reserve(observers_->all.size());
+    for (const auto& o : observers_->all) {
         if (!matches(*o)) {
-            kept->push_back(o);
+            kept.push_back(o);
             continue;
         }
-        o->removed->store(true);
+        o->removed.store(true);
         removed.push_back(o);
     }
     if (removed.empty()) return;
-    replaced = std::exchange(observers_, std::move(kept));
+    replaced = std::exchange(observers_, indexed(std::move(kept)));
 }
 
 void NSNotificationCenter::postNotificationName(const std::string& name, NSObject* object,
                                                 std::optional<Value::Dictionary> userInfo) {
-    NSNotification notification(name, object, std::move(userInfo));
+    NSNotification notification(&name, object, std::move(userInfo));
     postNotification(notification);
 }
 
@@ -119,11 +157,10 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
         std::lock_guard lock(mutex_);
         snapshot = observers_;
     }
-    size_t nameHash = std::hash<std::string>{}(notification.name());
-    for (const auto& o : *snapshot) {
-        if (o->name && (o->nameHash != nameHash || *o->name != notification.name())) continue;
+    ClassRegistry& registry = ClassRegistry::shared();
+    for (const Observer* o : snapshot->reachedBy(notification.name())) {
         if (o->object && o->object != notification.object()) continue;
-        if (o->removed->load()) continue;
+        if (o->removed.load()) continue;
         if (o->block) {
             o->block(&notification);
             continue;
@@ -132,8 +169,7 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
         std::shared_ptr<NSObject> keepAlive = o->weakObserver.lock();
         if (o->owned && !keepAlive) continue;
         const NSObject& observer = *o->observer;
-        if (o->action && ClassRegistry::shared().generation() == o->actionGeneration &&
-            typeid(observer) == *o->actionType)
+        if (o->action && registry.generation() == o->actionGeneration && typeid(observer) == *o->actionType)
             (*o->action)(*o->observer, &notification);
         else
             o->observer->performSelector(o->selector, &notification);

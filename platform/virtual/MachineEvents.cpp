@@ -8,10 +8,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -36,15 +38,28 @@ int processIdentifier() {
     return pid;
 }
 
-// Appends a JSON member `,"name":value` (the first without its comma) for a number.
-template <class Number>
-void appendMember(std::string& line, std::string_view name, Number value) {
-    line += line.size() == 1 ? "\"" : ",\"";
-    line += name;
-    line += "\":";
-    char digits[32];
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
+// Writes a line's members into a buffer of the caller's: names as they are, numbers by to_chars.
+// A "hid" line is numbers but for the process's name, so it needs no allocation and no stream.
+class MemberWriter {
+public:
+    explicit MemberWriter(char* buffer) : at_(buffer) {}
+    char* end() const { return at_; }
+    void text(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    // `"name":value`, after the text (an opening brace or a comma) that goes before it.
+    template <class Number>
+    void member(std::string_view before, Number value) {
+        text(before);
+        at_ = std::to_chars(at_, at_ + kNumberRoom, value).ptr;
+    }
+
+    static constexpr size_t kNumberRoom = 32;  // the longest double to_chars writes is 24
+
+private:
+    char* at_;
+};
 
 // Every record of the process, so that a process that exits in the middle of a pass (quitting from
 // a menu) still writes what that pass gathered.
@@ -135,33 +150,40 @@ nlohmann::json MachineEvents::toJson(const Entry& entry) {
 
 // The line of a "hid" event, written without building its JSON: a tap posts several, each on the
 // main thread. Members in the order the JSON form writes them (by name).
-std::string MachineEvents::hidLine(const Entry& entry) {
+void MachineEvents::appendHidLine(std::string& out, const Entry& entry) {
     const PostedHIDEvent& post = *entry.hid;
-    std::string line = "{";
-    line.reserve(256);
-    appendMember(line, "data1", post.data1());
-    appendMember(line, "data2", post.data2());
-    appendMember(line, "flags", post.flags);
-    appendMember(line, "keyCode", post.keyCode());
-    line += ",\"kind\":\"hid\"";
-    appendMember(line, "options", post.options);
-    appendMember(line, "pid", entry.pid);
-    line += ",\"process\":";
-    line += quotedProcessName(entry.process);
-    appendMember(line, "repeat", post.repeat());
-    appendMember(line, "status", post.status);
-    appendMember(line, "subType", post.subType());
+    // Each part: its names (under 100 bytes) and at most eight numbers.
+    constexpr size_t kPartRoom = 100 + 8 * MemberWriter::kNumberRoom;
+    char buffer[kPartRoom];
+    MemberWriter before(buffer);
+    before.member("{\"data1\":", post.data1());
+    before.member(",\"data2\":", post.data2());
+    before.member(",\"flags\":", post.flags);
+    before.member(",\"keyCode\":", post.keyCode());
+    before.text(",\"kind\":\"hid\"");
+    before.member(",\"options\":", post.options);
+    before.member(",\"pid\":", entry.pid);
+    before.text(",\"process\":");
+    out.append(buffer, before.end());
+    out += quotedProcessName(entry.process);
+    MemberWriter after(buffer);
+    after.member(",\"repeat\":", post.repeat());
+    after.member(",\"status\":", post.status);
+    after.member(",\"subType\":", post.subType());
     if (std::isfinite(entry.t)) {
-        appendMember(line, "t", entry.t);
-        if (line.find_first_of(".e", line.rfind(':')) == std::string::npos) line += ".0";  // a real, as JSON writes it
+        after.text(",\"t\":");
+        char* digits = after.end();
+        after.member("", entry.t);
+        if (std::none_of(digits, after.end(), [](char c) { return c == '.' || c == 'e'; }))
+            after.text(".0");  // a real, as JSON writes it
     } else {
-        line += ",\"t\":null";  // as the JSON form writes a number it cannot
+        after.text(",\"t\":null");  // as the JSON form writes a number it cannot
     }
-    appendMember(line, "type", post.type);
-    appendMember(line, "x", post.location.x);
-    appendMember(line, "y", post.location.y);
-    line += "}\n";
-    return line;
+    after.member(",\"type\":", post.type);
+    after.member(",\"x\":", post.location.x);
+    after.member(",\"y\":", post.location.y);
+    after.text("}\n");
+    out.append(buffer, after.end());
 }
 
 void MachineEvents::record(const std::string& kind, nlohmann::json fields) {
@@ -180,7 +202,7 @@ void MachineEvents::append(Entry entry) {
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) {
         // Text from outside (a script's source, a path) may hold invalid UTF-8: replace, never throw.
-        if (entry.hid) gathered_ += hidLine(entry);
+        if (entry.hid) appendHidLine(gathered_, entry);
         else gathered_ += toJson(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         if (!RunLoop::isServingPass()) writeGathered();
     }

@@ -52,7 +52,7 @@ private:
     };
     Entry stamped(const std::string& kind) const;
     static nlohmann::json toJson(const Entry& entry);
-    static std::string hidLine(const Entry& entry);
+    static void appendHidLine(std::string& out, const Entry& entry);
     void append(Entry entry);
     void writeGathered();  // with mutex_ held
 

@@ -87,16 +87,15 @@ void VirtualMachine::rejoinIfForgotten(const MachineState& current) {
     });
 }
 
-bool VirtualMachine::attached() const {
-    std::lock_guard lock(mutex_);
-    return attached_;
-}
+bool VirtualMachine::attached() const { return attached_.load(std::memory_order_acquire); }
 
 void VirtualMachine::attach() {
+    // Every post asks: once attached, an acquire load answers without the lock.
+    if (attached_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
-        if (attached_) return;
-        attached_ = true;
+        if (attached_.load(std::memory_order_relaxed)) return;
+        attached_.store(true, std::memory_order_release);
     }
     if (!isShared()) return;
     change([&](MachineState& s) {

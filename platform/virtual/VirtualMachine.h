@@ -21,6 +21,7 @@
 #include "platform/virtual/VirtualUSB.h"
 #include "platform/virtual/VirtualWorkspace.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,7 +86,7 @@ private:
     DirectoryMachineStore* directory_;  // the store when the machine is shared, else nullptr
     MachineState state_;
     std::vector<DisplayState> presented_;
-    bool attached_ = false;
+    std::atomic<bool> attached_{false};  // set once, under mutex_
 
     VirtualHID hid_{*this};
     VirtualDisplays displays_{*this};

@@ -2,6 +2,10 @@
 // layouts agreeing) and the states announced with "QVModifierKeyPressed".
 #include "tests/agent/keyboard/KeyboardFixture.h"
 
+#include "platform/foundation/NSNotificationCenter.h"
+
+#include <utility>
+
 namespace {
 
 // Not taps: the hot key's release of everything, and the release after a key called directly.
@@ -160,6 +164,26 @@ TEST_F(ModifierLatches, TheFunctionLayoutLatchesBothLayouts) {
     run({
         {66, {flagsChanged(kShiftCode, 0)}, 0, {}, {0}},  // the standard shift cancels the caps lock set there
     });
+}
+
+// A release announced from inside the announcement of a latch: every observer hears both, each
+// notification with its own state, also those that hear the nested one first.
+TEST_F(ModifierLatches, AnAnnouncementFromInsideAnotherKeepsItsOwnState) {
+    auto* center = NSNotificationCenter::defaultCenter();
+    bool released = false;
+    auto releasing = center->addObserverForName("QVModifierKeyPressed", controller.get(), [&](NSNotification*) {
+        if (!std::exchange(released, true)) controller->unsetKeys();
+    });
+    std::vector<int64_t> heardLater;
+    auto later = center->addObserverForName("QVModifierKeyPressed", controller.get(), [&](NSNotification* note) {
+        heardLater.push_back(*note->userInfo()->at("state").asInteger());
+    });
+    tap(55);
+    EXPECT_EQ(takeNotifiedStates(), (std::vector<int64_t>{kShift, 0}));
+    EXPECT_EQ(heardLater, (std::vector<int64_t>{0, kShift}));
+    EXPECT_EQ(controller->hidDevice()->currFlagState(), 0u);
+    center->removeObserver(releasing.get());
+    center->removeObserver(later.get());
 }
 
 }  // namespace

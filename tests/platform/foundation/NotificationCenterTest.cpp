@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,4 +104,39 @@ TEST(NotificationCenter, DeliveryFollowsTheClassAsRegisteredAtThePost) {
     EXPECT_EQ(late->log, (std::vector<std::string>{"first", "second"}));
     center->removeObserver(early.get());
     center->removeObserver(late.get());
+}
+
+// Observers of one name and of every name are called in the order they registered, whichever
+// names the post and the removals touch.
+TEST(NotificationCenter, DeliversInTheOrderOfRegistrationAcrossNames) {
+    auto* center = NSNotificationCenter::defaultCenter();
+    std::vector<std::string> log;
+    auto observe = [&](std::optional<std::string> name, std::string who) {
+        return center->addObserverForName(name, nullptr, [&log, who](NSNotification*) { log.push_back(who); });
+    };
+    auto anyFirst = observe(std::nullopt, "any1");
+    auto pingFirst = observe("Ping", "ping1");
+    auto anySecond = observe(std::nullopt, "any2");
+    auto pong = observe("Pong", "pong");
+    auto pingSecond = observe("Ping", "ping2");
+    struct Case {
+        const char* name;
+        std::vector<std::string> heard;
+    };
+    auto check = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            log.clear();
+            center->postNotificationName(c.name, nullptr);
+            EXPECT_EQ(log, c.heard) << c.name;
+        }
+    };
+    check({{"Ping", {"any1", "ping1", "any2", "ping2"}}, {"Pong", {"any1", "any2", "pong"}}, {"Else", {"any1", "any2"}}});
+    center->removeObserver(anySecond.get());
+    center->removeObserver(pingFirst.get());
+    check({{"Ping", {"any1", "ping2"}}, {"Pong", {"any1", "pong"}}, {"Else", {"any1"}}});
+    auto anyThird = observe(std::nullopt, "any3");
+    auto pingThird = observe("Ping", "ping3");
+    check({{"Ping", {"any1", "ping2", "any3", "ping3"}}, {"Pong", {"any1", "pong", "any3"}}});
+    for (auto* token : {anyFirst.get(), pong.get(), pingSecond.get(), anyThird.get(), pingThird.get()})
+        center->removeObserver(token);
 }
