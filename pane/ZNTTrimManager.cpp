@@ -64,7 +64,10 @@ int64_t ZNTTrimManager::trimStateInReport(const Value& report) {
 int64_t ZNTTrimManager::trimStateInReportBytes(std::string_view bytes) {
     // Text that is not UTF-8 (a binary property list among it) reads as no report at all.
     if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return 0;
-    std::optional<Value> report = PropertyList::parse(bytes);
+    // Only the entries on the report's path are kept: the rest of a report of many megabytes is
+    // checked and dropped as it is read.
+    std::optional<Value> report = PropertyList::parseKeeping(
+        bytes, [](std::string_view key) { return key == kItemsKey || key == kTrimSupportKey; });
     return report ? trimStateInReport(*report) : 0;
 }
 
