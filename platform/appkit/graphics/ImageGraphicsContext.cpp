@@ -8,7 +8,7 @@
 #include "platform/appkit/graphics/TextLayout.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
+#include "platform/appkit/graphics/TextEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,7 +399,7 @@ void ImageGraphicsContext::deviceText(const NSAttributedString&, const TextLayou
         cairo_scale(cr_, 1, -1);
     }
     cairo_move_to(cr_, 0, 0);
-    pango_cairo_show_layout(cr_, layout.pangoLayout());
+    textEngine().pango_cairo_show_layout(cr_, layout.pangoLayout());
 }
 
 ImageGraphicsContext::Pixel ImageGraphicsContext::pixel(int x, int y) const {
