@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,21 +20,6 @@ namespace fs = std::filesystem;
 
 std::string settingsWith(int value) {
     return PropertyList::serialize(Value(Value::Dictionary{{"Value", value}})).value();
-}
-
-// The same bytes' length with another value, the file's times put back: a version that its
-// identity cannot tell from the one before.
-void rewriteInPlaceKeepingTimes(const std::string& file, int value) {
-    struct stat before {};
-    ASSERT_EQ(stat(file.c_str(), &before), 0);
-    std::string bytes = settingsWith(value);
-    ASSERT_EQ(bytes.size(), size_t(before.st_size));
-    FILE* f = std::fopen(file.c_str(), "r+");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
 struct Change {
