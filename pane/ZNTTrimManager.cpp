@@ -64,7 +64,10 @@ int64_t ZNTTrimManager::trimStateInReport(const Value& report) {
 int64_t ZNTTrimManager::trimStateInReportBytes(std::string_view bytes) {
     // Text that is not UTF-8 (a binary property list among it) reads as no report at all.
     if (bytes.empty() || !quorprefs::isValidUtf8(bytes)) return 0;
-    std::optional<Value> report = PropertyList::parse(bytes);
+    // Only the entries on the report's path are kept: the rest of a report of many megabytes is
+    // checked and dropped as it is read.
+    std::optional<Value> report = PropertyList::parseKeeping(
+        bytes, [](std::string_view key) { return key == kItemsKey || key == kTrimSupportKey; });
     return report ? trimStateInReport(*report) : 0;
 }
 
@@ -76,15 +79,22 @@ void ZNTTrimManager::systemProfileReadCompleted(NSNotification* notification) {
     if (!notification) return;
     NSNotificationCenter::defaultCenter()->removeObserver(this, NSFileHandleReadToEndOfFileCompletionNotification,
                                                           notification->object());
-    auto bytes = std::make_shared<Value::Data>();
-    if (const Value::Dictionary* userInfo = notification->userInfo()) {
-        auto data = userInfo->find(NSFileHandleNotificationDataItem);
-        if (data != userInfo->end())
-            if (const Value::Data* read = data->second.asData()) *bytes = *read;
-    }
+    // The report is read where it lies when the notification can be kept (a file handle's is
+    // shared), else from a copy: a report of many megabytes is never copied on the main thread.
+    std::shared_ptr<const NSNotification> kept = sharedFrom(notification);
+    if (!kept) kept = std::make_shared<NSNotification>(notification->name(), nullptr,
+                                                       notification->userInfo() ? std::optional(*notification->userInfo())
+                                                                                : std::nullopt);
     uint64_t ticket = nextTicket_++;
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, ticket, bytes] {
-        int64_t state = trimStateInReportBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, ticket, kept] {
+        std::string_view bytes;
+        if (const Value::Dictionary* userInfo = kept->userInfo()) {
+            auto data = userInfo->find(NSFileHandleNotificationDataItem);
+            if (data != userInfo->end())
+                if (const Value::Data* read = data->second.asData())
+                    bytes = std::string_view(reinterpret_cast<const char*>(read->data()), read->size());
+        }
+        int64_t state = trimStateInReportBytes(bytes);
         dispatch_async(dispatch_get_main_queue(), [this, ticket, state] { readParsed(ticket, state); });
     });
 }

@@ -205,7 +205,19 @@ void PreferencesDomain::takeCacheIdentity(std::optional<FileIdentity> identity) 
     cacheTakenAtNs_ = wallClockNs();
 }
 
+void PreferencesDomain::watchFolder() {
+    FileChangeWatch& changes = FileChangeWatch::shared();
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        changes.unwatch(watch_);
+        return;
+    }
+    if (watch_ == FileChangeWatch::kNone) watch_ = changes.watch(directory_, name_ + ".plist");
+}
+
 void PreferencesDomain::refreshIfChanged() {
+    if (watch_ != FileChangeWatch::kNone && !FileChangeWatch::shared().mayHaveChanged(watch_)) return;
+    watchFolder();
     auto now = identityOf(path_);
     if (!now || now == unusableIdentity_) return;
     if (now == cacheIdentity_ && !cacheIsRacy()) return;

@@ -2,6 +2,7 @@
 // One application domain's settings file as this process sees it: the contents last read from the
 // file, the identity of the file they came from, and this process's changes not yet synchronised.
 // Not thread-safe: the preferences front serialises all calls.
+#include "platform/corefoundation/FileChangeWatch.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 
@@ -65,6 +66,10 @@ private:
     static FileIdentity identityFrom(const struct stat& st);
     FileContents readFile() const;
     void refreshIfChanged();
+    // Watches the folder for changes of the file, before the file is looked at, so that a change
+    // made while it is read is seen at the next read. A file that is a link elsewhere is not
+    // watched: its changes happen where the folder's watch cannot see them.
+    void watchFolder();
     // Moves the damaged file aside unless another process replaced it meanwhile; false when it is
     // still in place. The caller holds the file lock.
     bool moveAsideIfUnchanged(const FileContents& damaged);
@@ -92,5 +97,8 @@ private:
     void takeCacheIdentity(std::optional<FileIdentity> identity);
     // A version that could not be read or moved aside: not tried again on every read.
     std::optional<FileIdentity> unusableIdentity_;
+    // While it is set, a read with no change of the file since the last one takes the cache as it
+    // is, without looking at the file.
+    FileChangeWatch::Handle watch_ = FileChangeWatch::kNone;
     std::map<std::string, std::optional<Value>> pending_;
 };

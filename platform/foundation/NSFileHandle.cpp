@@ -116,13 +116,15 @@ void NSFileHandle::readToEndOfFileInBackgroundAndNotify(std::function<void(const
     int copy = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     auto self = sharedFrom(this);
     platform::startThread([self, copy, completion = std::move(completion)]() mutable {
-        auto data = std::make_shared<Value::Data>(readAll(copy));
+        // Made here, with the data moved into it, and shared: the main thread copies nothing, and
+        // an observer may keep the notification to read the data on another thread.
+        auto notification = std::make_shared<NSNotification>(
+            NSFileHandleReadToEndOfFileCompletionNotification, self.get(),
+            Value::Dictionary{{NSFileHandleNotificationDataItem, Value(readAll(copy))}});
         if (copy >= 0) close(copy);
-        RunLoop::main().perform([self, data, completion = std::move(completion)] {
-            Value::Dictionary userInfo{{NSFileHandleNotificationDataItem, Value(*data)}};
-            NSNotificationCenter::defaultCenter()->postNotificationName(
-                NSFileHandleReadToEndOfFileCompletionNotification, self.get(), std::move(userInfo));
-            if (completion) completion(*data);
+        RunLoop::main().perform([self, notification, completion = std::move(completion)] {
+            NSNotificationCenter::defaultCenter()->postNotification(*notification);
+            if (completion) completion(*notification->userInfo()->at(NSFileHandleNotificationDataItem).asData());
         });
     });
 }

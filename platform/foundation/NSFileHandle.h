@@ -39,7 +39,8 @@ public:
     void closeFile();
     // Reads to end of file on a platform thread, then on the main run loop posts
     // NSFileHandleReadToEndOfFileCompletionNotification and calls the completion, if one is given.
-    // The handle stays alive until then when it is owned by a shared_ptr.
+    // The handle stays alive until then when it is owned by a shared_ptr. The notification is
+    // owned by a shared_ptr too (sharedFrom), and nothing changes it after it was posted.
     void readToEndOfFileInBackgroundAndNotify(std::function<void(const Value::Data&)> completion = nullptr);
 
 private:

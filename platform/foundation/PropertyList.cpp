@@ -8,7 +8,9 @@
 
 namespace PropertyList {
 
-std::optional<Value> parse(std::string_view bytes, std::string* error, Format* format) {
+namespace {
+
+std::optional<Value> parseAs(std::string_view bytes, const KeptKeys* kept, std::string* error, Format* format) {
     std::string reason;
     std::optional<Value> value;
     if (bytes.empty()) {
@@ -18,10 +20,20 @@ std::optional<Value> parse(std::string_view bytes, std::string* error, Format* f
         value = BinaryPropertyList::parse(bytes, reason);
     } else {
         if (format) *format = Format::XML;
-        value = XMLPropertyList::parse(bytes, reason);
+        value = XMLPropertyList::parse(bytes, reason, kept);
     }
     if (!value && error) *error = std::move(reason);
     return value;
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::string_view bytes, std::string* error, Format* format) {
+    return parseAs(bytes, nullptr, error, format);
+}
+
+std::optional<Value> parseKeeping(std::string_view bytes, const KeptKeys& kept, std::string* error) {
+    return parseAs(bytes, &kept, error, nullptr);
 }
 
 std::optional<std::string> serialize(const Value& value, Format format, std::string* error) {

@@ -5,6 +5,7 @@
 // file we write is one that another reader rejects.
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ inline constexpr int kMaxDepth = 512;
 // gives nullopt and, when asked, a reason; it never crashes.
 std::optional<Value> parse(std::string_view bytes, std::string* error = nullptr, Format* format = nullptr);
 
+// The keys of the dictionary entries a reader wants.
+using KeptKeys = std::function<bool(std::string_view key)>;
+// As parse, for a reader that walks a few paths of a large document (a hardware report): an XML
+// document's dictionaries keep only the entries whose keys `kept` accepts, so the tree built is the
+// part that is read. What is dropped is checked as fully as parse checks it: the same bytes are
+// refused. A binary document is parsed whole.
+std::optional<Value> parseKeeping(std::string_view bytes, const KeptKeys& kept, std::string* error = nullptr);
 // The value in the format; nullopt with the reason when the format cannot hold it. XML 1.0 holds
 // no string or key that is not UTF-8 or that has a control character other than tab, line feed and
 // carriage return (NUL included), no date outside the years 1 to 9999; binary holds every value.

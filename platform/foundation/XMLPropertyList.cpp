@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 
@@ -162,7 +163,7 @@ std::optional<Value::Uid> uidIn(const Value::Dictionary& dictionary) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view in) : in_(in) {}
+    Parser(std::string_view in, const PropertyList::KeptKeys* kept) : in_(in), kept_(kept) {}
 
     std::optional<Value> document(std::string& error) {
         Value value;
@@ -188,6 +189,9 @@ private:
     // rest can work on bytes.
     bool checkCharacters() {
         for (size_t i = 0; i < in_.size();) {
+            // Eight bytes at a time while they are all printable ASCII, the bulk of a document.
+            while (i + 8 <= in_.size() && isPrintableAscii(in_.data() + i)) i += 8;
+            if (i >= in_.size()) break;
             const auto byte = uint8_t(in_[i]);
             if (byte >= 0x20 && byte < 0x80) {
                 ++i;
@@ -201,6 +205,21 @@ private:
         }
         at_ = 0;
         return true;
+    }
+
+    static bool isPrintableAscii(const char* eight) {
+        uint64_t word;
+        std::memcpy(&word, eight, sizeof word);
+        constexpr uint64_t kHigh = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
+        // No byte with its top bit set, and none below a space (its subtraction borrows).
+        return ((word | (word - kSpaces)) & kHigh) == 0;
+    }
+
+    // Where the next '<', '&' or carriage return is, or npos.
+    size_t nextMarkup(size_t from) const {
+        for (size_t i = from; i < in_.size(); ++i)
+            if (const char c = in_[i]; c == '<' || c == '&' || c == '\r') return i;
+        return std::string_view::npos;
     }
 
     bool startsWith(std::string_view text) const { return in_.substr(at_, text.size()) == text; }
@@ -325,7 +344,7 @@ private:
     // ends normalised to a line feed as XML asks.
     bool text(std::string_view name, std::string& out) {
         for (;;) {
-            size_t run = in_.find_first_of("<&\r", at_);
+            size_t run = nextMarkup(at_);
             if (run == std::string_view::npos) return fail("unterminated <" + std::string(name) + ">");
             out.append(in_.substr(at_, run - at_));
             at_ = run;
@@ -356,7 +375,8 @@ private:
 
     bool textOf(const Tag& tag, std::string& out) { return tag.empty || text(tag.name, out); }
 
-    bool value(Value& out, int depth) {
+    // No `out`: checked as fully as a kept value, then dropped.
+    bool value(Value* out, int depth) {
         if (depth > PropertyList::kMaxDepth) return fail("property list nested too deeply");
         if (!skipMisc()) return false;
         if (startsWith("</")) return fail("a value is missing");
@@ -367,39 +387,41 @@ private:
         if (name == "array") return array(tag, out, depth);
         if (name == "true" || name == "false") {
             if (!tag.empty && !closeTag(name)) return false;
-            out = Value(name == "true");
+            if (out) *out = Value(name == "true");
             return true;
         }
-        std::string content;
+        std::string kept;
+        std::string& content = out ? kept : dropped_;
+        content.clear();
         if (!textOf(tag, content)) return false;
         if (name == "string") {
-            out = Value(std::move(content));
+            if (out) *out = Value(std::move(content));
         } else if (name == "integer") {
             bool outOfRange = false;
             auto number = integerFrom(content, outOfRange);
             if (!number)
                 return fail((outOfRange ? "an <integer> beyond 64 bits \"" : "bad <integer> \"") + content.substr(0, 40) +
                             "\"");
-            out = std::move(*number);
+            if (out) *out = std::move(*number);
         } else if (name == "real") {
             auto number = realFrom(content);
             if (!number) return fail("bad <real> \"" + content.substr(0, 40) + "\"");
-            out = Value(*number);
+            if (out) *out = Value(*number);
         } else if (name == "date") {
             auto date = dateFrom(content);
             if (!date) return fail("bad <date> \"" + content.substr(0, 40) + "\"");
-            out = Value(*date);
+            if (out) *out = Value(*date);
         } else if (name == "data") {
             auto data = dataFrom(content);
             if (!data) return fail("bad base64 in <data>");
-            out = Value(std::move(*data));
+            if (out) *out = Value(std::move(*data));
         } else {
             return fail("unknown element <" + std::string(name) + ">");
         }
         return true;
     }
 
-    bool dictionary(const Tag& tag, Value& out, int depth) {
+    bool dictionary(const Tag& tag, Value* out, int depth) {
         Value::Dictionary entries;
         while (!tag.empty) {
             if (!skipMisc()) return false;
@@ -410,19 +432,26 @@ private:
             Tag keyTag;
             if (!openTag(keyTag)) return false;
             if (keyTag.name != "key") return fail("expected <key> in <dict>, found <" + std::string(keyTag.name) + ">");
-            std::string key;
+            key_.clear();
+            if (!textOf(keyTag, key_)) return false;
+            if (!out || (kept_ && !(*kept_)(key_))) {
+                if (!value(nullptr, depth + 1)) return false;
+                continue;
+            }
+            std::string key = key_;  // the value's own keys are read into key_ too
             Value element;
-            if (!textOf(keyTag, key) || !value(element, depth + 1)) return false;
+            if (!value(&element, depth + 1)) return false;
             entries.insert_or_assign(std::move(key), std::move(element));
         }
+        if (!out) return true;
         if (auto uid = uidIn(entries))
-            out = Value(*uid);
+            *out = Value(*uid);
         else
-            out = Value(std::move(entries));
+            *out = Value(std::move(entries));
         return true;
     }
 
-    bool array(const Tag& tag, Value& out, int depth) {
+    bool array(const Tag& tag, Value* out, int depth) {
         Value::Array elements;
         while (!tag.empty) {
             if (!skipMisc()) return false;
@@ -431,10 +460,10 @@ private:
                 break;
             }
             Value element;
-            if (!value(element, depth + 1)) return false;
-            elements.push_back(std::move(element));
+            if (!value(out ? &element : nullptr, depth + 1)) return false;
+            if (out) elements.push_back(std::move(element));
         }
-        out = Value(std::move(elements));
+        if (out) *out = Value(std::move(elements));
         return true;
     }
 
@@ -447,8 +476,8 @@ private:
             Tag plist;
             if (!openTag(plist)) return false;
             if (plist.empty) return fail("no value in <plist>");
-            if (!value(out, 0) || !skipMisc() || !closeTag("plist")) return false;
-        } else if (!value(out, 0)) {
+            if (!value(&out, 0) || !skipMisc() || !closeTag("plist")) return false;
+        } else if (!value(&out, 0)) {
             return false;
         }
         if (!skipMisc()) return false;
@@ -457,8 +486,11 @@ private:
     }
 
     std::string_view in_;
+    const PropertyList::KeptKeys* kept_;
     size_t at_ = 0;
     std::string error_;
+    // Reused for what is read and dropped: a document of many entries allocates for the kept ones only.
+    std::string key_, dropped_;
 };
 
 // --- writing -----------------------------------------------------------------------------------
@@ -642,7 +674,9 @@ private:
 
 }  // namespace
 
-std::optional<Value> parse(std::string_view bytes, std::string& error) { return Parser(bytes).document(error); }
+std::optional<Value> parse(std::string_view bytes, std::string& error, const PropertyList::KeptKeys* kept) {
+    return Parser(bytes, kept).document(error);
+}
 
 std::optional<std::string> serialize(const Value& value, std::string& error) {
     Writer writer;

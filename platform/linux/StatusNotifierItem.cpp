@@ -177,7 +177,7 @@ std::vector<StatusNotifierItem::Pixmap> StatusNotifierItem::pixmapsOf(const NSIm
     std::vector<Pixmap> pixmaps;
     if (!image) return pixmaps;
     for (const auto& representation : image->representations()) {
-        cairo_surface_t* surface = representation.surface.get();
+        cairo_surface_t* surface = representation.surface();
         if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) continue;
         cairo_surface_flush(surface);
         Pixmap pixmap{cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};

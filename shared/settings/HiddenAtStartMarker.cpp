@@ -94,7 +94,11 @@ bool markerSaysHidden(const std::optional<std::string>& output) {
 }
 
 bool readHiddenAtStart() {
-    CommandResult read = executeCommand(hiddenAtStartReadCommandLine(), nullptr);
+    // The read line is the opener and the marker as two quoted words, nothing for a shell to do
+    // but start the opener: it is started as that line says, without a shell in between (a
+    // shell's start is most of the read's time, and the agent's panel waits for the answer).
+    CommandResult read =
+        executeProgram(systemPath(kAuthopenPath), {systemPath(kHiddenAtStartMarkerPath)}, nullptr);
     report(read, true);
     return markerSaysHidden(read.output);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The hidden-at-start marker: one machine-wide file, read and written only through the shell and
-// the authorising opener, with one write at a time per process. AppDelegate and
+// The hidden-at-start marker: one machine-wide file, read and written only through the authorising
+// opener (the writes through the shell too), with one write at a time per process. AppDelegate and
 // KeyboardPrefPaneView answer the marker messages by forwarding here:
 //
 //     bool AppDelegate::getKeyboardHiddenAtStartPrefs_deprecated() { return quorprefs::readHiddenAtStart(); }
@@ -18,7 +18,8 @@
 
 namespace quorprefs {
 
-// The three command lines, each run as "/bin/sh -c LINE". With QUORVA_SYSTEM_ROOT unset (or empty)
+// The three command lines, the writes run as "/bin/sh -c LINE" and the read as the words of its
+// line (the opener and the marker, which is what the shell would run). With QUORVA_SYSTEM_ROOT unset (or empty)
 // they are exactly
 //     /usr/libexec/authopen /Library/Preferences/com.quorva.clavoraHiddenAtStart
 //     echo "1" | /usr/libexec/authopen -c -w /Library/Preferences/com.quorva.clavoraHiddenAtStart
@@ -28,7 +29,7 @@ namespace quorprefs {
 std::string hiddenAtStartReadCommandLine();
 std::string hiddenAtStartWriteCommandLine(bool hidden);
 
-// Runs the read line and answers markerSaysHidden of its output; a missing or unreadable file, a
+// Runs the read line's opener and answers markerSaysHidden of its output; a missing or unreadable file, a
 // failing shell or opener, output that is not UTF-8, too long or too late all mean false. Blocks
 // until the command has ended, at most the command runner's deadline: the agent calls it on a
 // background queue, the pane on its main thread. Never refused, also while a write runs.

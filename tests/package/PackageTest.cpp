@@ -54,7 +54,7 @@ TEST_F(Package, HoldsTheInstallTreeWithComputedDependenciesAndNoMaintainerScript
     for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         EXPECT_EQ(control.find(script), std::string::npos) << script;
     std::string depends = runProgram({"dpkg-deb", "--field", deb, "Depends"}).out;
-    for (const char* library : {"libc6", "libcairo2", "libplist3", "libsystemd0"})
+    for (const char* library : {"libc6", "libcairo2", "libsystemd0", "libpangocairo-1.0-0"})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
     // The version the bundles carry.
     auto agent = NSBundle::bundleWithPath(QUORVA_BUILD_DIR "/Clavora.app");

@@ -8,7 +8,7 @@
 #include "platform/appkit/graphics/TextLayout.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
+#include "platform/appkit/graphics/TextEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,9 +207,9 @@ bool ImageGraphicsContext::setSourceColor(const NSColor& color) const {
     }
     const NSImage& image = *color.patternImage();
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
-    if (!rep || NSIsEmptyRect({{0, 0}, image.size()})) return false;
+    if (!rep || NSIsEmptyRect({{0, 0}, image.size()}) || !rep->surface()) return false;
     useContextSpace();
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface.get());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // Context points to the bitmap's pixels, its top row at the top of each tile.
     double sx = rep->pixelWidth() / image.size().width, sy = rep->pixelHeight() / image.size().height;
@@ -304,7 +304,8 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
                                        double fraction) {
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
     NSSize size = image.size();
-    if (!rep || NSIsEmptyRect({{0, 0}, size}) || (fraction <= 0 && op == NSCompositeSourceOver)) return;
+    if (!rep || NSIsEmptyRect({{0, 0}, size}) || (fraction <= 0 && op == NSCompositeSourceOver) || !rep->surface())
+        return;
     // Only the pixels inside fromRect are sampled, edges padded, so neither the rest of the
     // image nor transparency bleeds into a scaled drawing.
     double pixelsX = rep->pixelWidth() / size.width, pixelsY = rep->pixelHeight() / size.height;
@@ -326,7 +327,7 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
             cairo_scale(cr_, sx, -sy);
         }
         cairo_scale(cr_, 1 / pixelsX, 1 / pixelsY);
-        cairo_surface_t* part = cairo_surface_create_for_rectangle(rep->surface.get(), x0, y0, x1 - x0, y1 - y0);
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(rep->surface(), x0, y0, x1 - x0, y1 - y0);
         cairo_set_source_surface(cr_, part, x0 - left, y0 - top);
         cairo_surface_destroy(part);
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
@@ -398,7 +399,7 @@ void ImageGraphicsContext::deviceText(const NSAttributedString&, const TextLayou
         cairo_scale(cr_, 1, -1);
     }
     cairo_move_to(cr_, 0, 0);
-    pango_cairo_show_layout(cr_, layout.pangoLayout());
+    textEngine().pango_cairo_show_layout(cr_, layout.pangoLayout());
 }
 
 ImageGraphicsContext::Pixel ImageGraphicsContext::pixel(int x, int y) const {

@@ -3,7 +3,7 @@
 #include "platform/appkit/graphics/NSGraphicsContext.h"
 #include "platform/appkit/graphics/TextLayout.h"
 
-#include <glib.h>
+#include "platform/foundation/Utf8.h"
 
 #include <algorithm>
 
@@ -18,12 +18,22 @@ size_t utf16Length(std::string_view s) {
     return units;
 }
 
-// Text from outside may be malformed; drawing and ranges need well-formed UTF-8.
+// Text from outside may be malformed; drawing and ranges need well-formed UTF-8 without NUL (which
+// would end the text for the text engine). Each byte where no such character starts becomes U+FFFD.
 std::string wellFormed(std::string s) {
-    if (g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return s;
-    gchar* valid = g_utf8_make_valid(s.data(), gssize(s.size()));
-    std::string out(valid);
-    g_free(valid);
+    if (Utf8::isValid(s) && s.find('\0') == std::string::npos) return s;
+    std::string out;
+    out.reserve(s.size());
+    for (size_t at = 0; at < s.size();) {
+        auto point = Utf8::decodeAt(s, at);
+        if (point && point->value != 0) {
+            out.append(s, at, point->length);
+            at += point->length;
+        } else {
+            Utf8::append(out, 0xFFFD);
+            ++at;
+        }
+    }
     return out;
 }
 

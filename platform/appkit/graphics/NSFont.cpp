@@ -1,6 +1,6 @@
 #include "platform/appkit/graphics/NSFont.h"
 
-#include <pango/pango.h>
+#include "platform/appkit/graphics/TextEngine.h"
 
 #include <cmath>
 
@@ -14,17 +14,24 @@ double usableSize(double size, double fallback) {
 }
 }  // namespace
 
-void NSFont::DescriptionDeleter::operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+void NSFont::DescriptionDeleter::operator()(PangoFontDescription* d) const { textEngine().pango_font_description_free(d); }
 
 NSFont::NSFont(std::string fontName, std::string familyName, double size, bool bold, bool italic, bool system)
     : fontName_(std::move(fontName)), familyName_(std::move(familyName)), pointSize_(size), bold_(bold),
-      italic_(italic), system_(system), description_(pango_font_description_new()) {
-    pango_font_description_set_family(description_.get(), familyName_.c_str());
-    // Absolute sizes are in user-space units, so one point of font size is one point of drawing
-    // whatever the output resolution.
-    pango_font_description_set_absolute_size(description_.get(), pointSize_ * PANGO_SCALE);
-    pango_font_description_set_weight(description_.get(), bold_ ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description_.get(), italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      italic_(italic), system_(system) {}
+
+const PangoFontDescription* NSFont::fontDescription() const {
+    std::call_once(describe_, [this] {
+        const TextEngine& engine = textEngine();
+        description_.reset(engine.pango_font_description_new());
+        engine.pango_font_description_set_family(description_.get(), familyName_.c_str());
+        // Absolute sizes are in user-space units, so one point of font size is one point of drawing
+        // whatever the output resolution.
+        engine.pango_font_description_set_absolute_size(description_.get(), pointSize_ * PANGO_SCALE);
+        engine.pango_font_description_set_weight(description_.get(), bold_ ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        engine.pango_font_description_set_style(description_.get(), italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    });
+    return description_.get();
 }
 
 std::shared_ptr<NSFont> NSFont::systemFontOfSize(double size) {

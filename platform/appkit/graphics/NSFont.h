@@ -5,6 +5,7 @@
 #include "platform/foundation/NSObject.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,9 @@ public:
     bool isItalic() const { return italic_; }
     bool isSystemFont() const { return system_; }
 
-    // The face as the text engine asks for it; owned by the font.
-    const PangoFontDescription* fontDescription() const { return description_.get(); }
+    // The face as the text engine asks for it; owned by the font, made the first time it is asked
+    // for (a font that lays out no text never loads the engine).
+    const PangoFontDescription* fontDescription() const;
 
     NSFont(std::string fontName, std::string familyName, double size, bool bold, bool italic, bool system);
 
@@ -40,5 +42,6 @@ private:
     std::string familyName_;
     double pointSize_;
     bool bold_, italic_, system_;
-    std::unique_ptr<PangoFontDescription, DescriptionDeleter> description_;
+    mutable std::once_flag describe_;
+    mutable std::unique_ptr<PangoFontDescription, DescriptionDeleter> description_;
 };

@@ -7,6 +7,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -21,6 +23,25 @@ std::shared_ptr<cairo_surface_t> adopt(cairo_surface_t* surface) {
 
 std::shared_ptr<cairo_surface_t> readPNGFile(const std::string& path) {
     return adopt(cairo_image_surface_create_from_png(path.c_str()));
+}
+
+// The pixel size in a PNG file's header (its signature, then the IHDR chunk); nothing when the file
+// does not begin as a PNG of some size does.
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    unsigned char header[24];
+    size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    static const unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (got != sizeof header || std::memcmp(header, kStart, sizeof kStart) != 0) return std::nullopt;
+    auto bigEndian = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3];
+    };
+    uint32_t width = bigEndian(16), height = bigEndian(20);
+    // What cairo's image surfaces can hold.
+    if (width == 0 || height == 0 || width > 32767 || height > 32767) return std::nullopt;
+    return std::pair{int(width), int(height)};
 }
 
 struct ByteReader {
@@ -50,16 +71,51 @@ std::shared_ptr<NSImage> loadFromBundle(const std::string& name, const NSBundle&
     for (auto [suffix, scale] : {std::pair{"", 1.0}, std::pair{"@2x", 2.0}}) {
         auto path = bundle.pathForResource(name + suffix, "png");
         if (!path) continue;
-        if (auto surface = readPNGFile(*path)) reps.push_back({surface, scale});
+        if (auto rep = NSImage::Representation::ofPNGFile(*path, scale)) reps.push_back(std::move(*rep));
     }
     if (reps.empty()) return nullptr;
     return std::make_shared<NSImage>(std::move(reps));
 }
 }  // namespace
 
-int NSImage::Representation::pixelWidth() const { return cairo_image_surface_get_width(surface.get()); }
+struct NSImage::Representation::Pixels {
+    std::mutex mutex;
+    std::string path;  // still to decode while not empty
+    std::shared_ptr<cairo_surface_t> surface;
+};
 
-int NSImage::Representation::pixelHeight() const { return cairo_image_surface_get_height(surface.get()); }
+NSImage::Representation::Representation(std::shared_ptr<Pixels> pixels, int width, int height, double scale)
+    : scale(scale), pixels_(std::move(pixels)), width_(width), height_(height) {}
+
+NSImage::Representation::Representation(std::shared_ptr<cairo_surface_t> surface, double scale)
+    : scale(scale), pixels_(std::make_shared<Pixels>()) {
+    if (surface) {
+        width_ = cairo_image_surface_get_width(surface.get());
+        height_ = cairo_image_surface_get_height(surface.get());
+    }
+    pixels_->surface = std::move(surface);
+}
+
+std::optional<NSImage::Representation> NSImage::Representation::ofPNGFile(const std::string& path, double scale) {
+    auto size = pngSize(path);
+    if (!size) return std::nullopt;
+    auto pixels = std::make_shared<Pixels>();
+    pixels->path = path;
+    return Representation(std::move(pixels), size->first, size->second, scale);
+}
+
+cairo_surface_t* NSImage::Representation::surface() const {
+    std::lock_guard lock(pixels_->mutex);
+    if (!pixels_->path.empty()) {
+        auto decoded = readPNGFile(pixels_->path);
+        // Drawn at the size the header gave, or not at all.
+        if (decoded && cairo_image_surface_get_width(decoded.get()) == width_ &&
+            cairo_image_surface_get_height(decoded.get()) == height_)
+            pixels_->surface = std::move(decoded);
+        pixels_->path.clear();
+    }
+    return pixels_->surface.get();
+}
 
 NSImage::NSImage(std::vector<Representation> representations) : representations_(std::move(representations)) {
     const Representation* basis = nullptr;
@@ -127,7 +183,7 @@ std::shared_ptr<NSImage> NSImage::imageWithData(const std::vector<uint8_t>& pngD
 }
 
 std::shared_ptr<NSImage> NSImage::imageWithRepresentation(Representation representation) {
-    if (!representation.surface || !(representation.scale > 0)) return nullptr;
+    if (!representation.surface() || !(representation.scale > 0)) return nullptr;
     return std::make_shared<NSImage>(std::vector<Representation>{std::move(representation)});
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/NSObject.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,26 @@ typedef struct _cairo_surface cairo_surface_t;
 
 class NSImage : public NSObject {
 public:
-    // One bitmap: a cairo ARGB32 image surface and the scale it was made for.
-    struct Representation {
-        std::shared_ptr<cairo_surface_t> surface;
+    // One bitmap: a cairo ARGB32 image surface and the scale it was made for. One from a PNG file
+    // is decoded the first time its pixels are asked for (drawing asks only for the scale it
+    // draws at); copies share what was decoded.
+    class Representation {
+    public:
+        Representation(std::shared_ptr<cairo_surface_t> surface, double scale);
+        // The file's size from its header; nothing when it is no PNG file.
+        static std::optional<Representation> ofPNGFile(const std::string& path, double scale);
+
+        // nullptr only when a file that began as a PNG turned out damaged further in.
+        cairo_surface_t* surface() const;
         double scale = 1;
-        int pixelWidth() const;
-        int pixelHeight() const;
+        int pixelWidth() const { return width_; }
+        int pixelHeight() const { return height_; }
+
+    private:
+        struct Pixels;
+        Representation(std::shared_ptr<Pixels> pixels, int width, int height, double scale);
+        std::shared_ptr<Pixels> pixels_;
+        int width_ = 0, height_ = 0;
     };
 
     // The image of that name in the main bundle's Resources (an extension ".png" may be given),

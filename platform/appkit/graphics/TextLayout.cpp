@@ -2,7 +2,7 @@
 
 #include "platform/appkit/graphics/RecentCache.h"
 
-#include <pango/pangocairo.h>
+#include "platform/appkit/graphics/TextEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +13,17 @@ namespace {
 PangoContext* textContext() {
     struct Holder {
         PangoContext* context;
-        ~Holder() { g_object_unref(context); }
+        ~Holder() { textEngine().g_object_unref(context); }
     };
     thread_local Holder holder{[] {
-        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoContext* context = textEngine().pango_font_map_create_context(textEngine().pango_cairo_font_map_get_default());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
+        textEngine().pango_cairo_context_set_font_options(context, options);
         cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(context, FALSE);
+        textEngine().pango_context_set_round_glyph_positions(context, FALSE);
         return context;
     }()};
     return holder.context;
@@ -46,7 +46,7 @@ guint16 channel(double v) { return guint16(v * 65535.0 + 0.5); }
 void insert(PangoAttrList* list, PangoAttribute* attribute, size_t start, size_t end) {
     attribute->start_index = guint(start);
     attribute->end_index = guint(end);
-    pango_attr_list_insert(list, attribute);
+    textEngine().pango_attr_list_insert(list, attribute);
 }
 
 PangoAlignment pangoAlignment(NSTextAlignment a) {
@@ -101,55 +101,55 @@ NSRect fromPango(const PangoRectangle& r) {
 }  // namespace
 
 TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> textCopy, std::optional<double> width)
-    : text_(std::move(textCopy)), layout_(pango_layout_new(textContext())) {
+    : text_(std::move(textCopy)), layout_(textEngine().pango_layout_new(textContext())) {
     const NSAttributedString& text = *text_;
     const std::string& s = text.string();
-    pango_layout_set_text(layout_, s.data(), int(s.size()));
+    textEngine().pango_layout_set_text(layout_, s.data(), int(s.size()));
 
     ResolvedTextAttributes first = ResolvedTextAttributes::from(
         text.runs().empty() ? NSStringAttributes{} : text.runs().front().attributes);
-    pango_layout_set_font_description(layout_, first.font->fontDescription());
-    PangoAttrList* list = pango_attr_list_new();
+    textEngine().pango_layout_set_font_description(layout_, first.font->fontDescription());
+    PangoAttrList* list = textEngine().pango_attr_list_new();
     for (const NSAttributedString::Run& run : text.runs()) {
         size_t start = byteOffset(s, run.range.location), end = byteOffset(s, NSMaxRange(run.range));
         runStartBytes_.push_back(start);
         runEndBytes_.push_back(end);
         ResolvedTextAttributes a = ResolvedTextAttributes::from(run.attributes);
-        insert(list, pango_attr_font_desc_new(a.font->fontDescription()), start, end);
+        insert(list, textEngine().pango_attr_font_desc_new(a.font->fontDescription()), start, end);
         const NSColor& c = *a.color;
-        insert(list, pango_attr_foreground_new(channel(c.redComponent()), channel(c.greenComponent()),
+        insert(list, textEngine().pango_attr_foreground_new(channel(c.redComponent()), channel(c.greenComponent()),
                                                channel(c.blueComponent())),
                start, end);
-        insert(list, pango_attr_foreground_alpha_new(channel(c.alphaComponent())), start, end);
+        insert(list, textEngine().pango_attr_foreground_alpha_new(channel(c.alphaComponent())), start, end);
     }
-    pango_layout_set_attributes(layout_, list);
-    pango_attr_list_unref(list);
+    textEngine().pango_layout_set_attributes(layout_, list);
+    textEngine().pango_attr_list_unref(list);
 
     // The first paragraph style rules the whole text, as one paragraph is all titles have.
     alignment_ = first.paragraphStyle->alignment();
     NSLineBreakMode mode = first.paragraphStyle->lineBreakMode();
-    pango_layout_set_alignment(layout_, pangoAlignment(alignment_));
-    pango_layout_set_justify(layout_, alignment_ == NSTextAlignmentJustified);
+    textEngine().pango_layout_set_alignment(layout_, pangoAlignment(alignment_));
+    textEngine().pango_layout_set_justify(layout_, alignment_ == NSTextAlignmentJustified);
     bool bounded = width && std::isfinite(*width) && *width > 0;
     if (bounded && mode != NSLineBreakByClipping) {
-        pango_layout_set_width(layout_, int(std::min(*width, 1e6) * PANGO_SCALE));
+        textEngine().pango_layout_set_width(layout_, int(std::min(*width, 1e6) * PANGO_SCALE));
         switch (mode) {
-        case NSLineBreakByCharWrapping: pango_layout_set_wrap(layout_, PANGO_WRAP_CHAR); break;
-        case NSLineBreakByTruncatingHead: pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_START); break;
-        case NSLineBreakByTruncatingTail: pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END); break;
-        case NSLineBreakByTruncatingMiddle: pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_MIDDLE); break;
-        default: pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR); break;
+        case NSLineBreakByCharWrapping: textEngine().pango_layout_set_wrap(layout_, PANGO_WRAP_CHAR); break;
+        case NSLineBreakByTruncatingHead: textEngine().pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_START); break;
+        case NSLineBreakByTruncatingTail: textEngine().pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END); break;
+        case NSLineBreakByTruncatingMiddle: textEngine().pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_MIDDLE); break;
+        default: textEngine().pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR); break;
         }
     }
 
     PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
+    textEngine().pango_layout_get_extents(layout_, nullptr, &logical);
     if (!s.empty()) size_ = fromPango(logical).size;
     // Clipped text keeps its lines whole; alignment then places the block within the width.
     if (bounded && mode == NSLineBreakByClipping) offsetX_ = (*width - size_.width) * alignmentFactor(alignment_);
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() { textEngine().g_object_unref(layout_); }
 
 std::shared_ptr<const TextLayout> TextLayout::make(const NSAttributedString& text, std::optional<double> width) {
     thread_local RecentCache<std::string, std::shared_ptr<const TextLayout>> cache(256);
@@ -158,15 +158,15 @@ std::shared_ptr<const TextLayout> TextLayout::make(const NSAttributedString& tex
 
 std::vector<TextLayout::RunBox> TextLayout::runBoxes() const {
     std::vector<RunBox> boxes;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    PangoLayoutIter* iter = textEngine().pango_layout_get_iter(layout_);
     do {
-        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        PangoLayoutRun* run = textEngine().pango_layout_iter_get_run_readonly(iter);
         if (!run) continue;  // the end of a line
         size_t offset = size_t(run->item->offset);
         auto it = std::upper_bound(runStartBytes_.begin(), runStartBytes_.end(), offset);
         size_t index = it == runStartBytes_.begin() ? 0 : size_t(it - runStartBytes_.begin() - 1);
         PangoRectangle logical;
-        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        textEngine().pango_layout_iter_get_run_extents(iter, nullptr, &logical);
         NSRect rect = fromPango(logical);
         rect.origin.x += offsetX_;
         auto same = std::find_if(boxes.begin(), boxes.end(), [&](const RunBox& b) { return b.runIndex == index; });
@@ -177,8 +177,8 @@ std::vector<TextLayout::RunBox> TextLayout::runBoxes() const {
             double x1 = std::max(NSMaxX(same->rect), NSMaxX(rect)), y1 = std::max(NSMaxY(same->rect), NSMaxY(rect));
             same->rect = {{x0, y0}, {x1 - x0, y1 - y0}};
         }
-    } while (pango_layout_iter_next_run(iter));
-    pango_layout_iter_free(iter);
+    } while (textEngine().pango_layout_iter_next_run(iter));
+    textEngine().pango_layout_iter_free(iter);
     return boxes;
 }
 

@@ -92,8 +92,8 @@ bool PaneHost::samePicture(const NSImage* shown, const std::string& resourceName
     const auto* a = shown->bestRepresentationForScale(1);
     const auto* b = expected->bestRepresentationForScale(1);
     if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) return false;
-    cairo_surface_t* sa = a->surface.get();
-    cairo_surface_t* sb = b->surface.get();
+    cairo_surface_t* sa = a->surface();
+    cairo_surface_t* sb = b->surface();
     cairo_surface_flush(sa);
     cairo_surface_flush(sb);
     int stride = cairo_image_surface_get_stride(sa);

@@ -157,19 +157,7 @@ TEST_F(Preferences, DomainNamesThatAreNotPlainAreRefused) {
 TEST_F(Preferences, AFileRewrittenWithinOneTimestampTickIsStillSeen) {
     set("Value", Value(1));
     ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
-    struct stat before {};
-    ASSERT_EQ(stat(file.c_str(), &before), 0);
     ASSERT_EQ(get("Value"), Value(1));
-
-    std::string bytes = PropertyList::serialize(Value(Value::Dictionary{{"Value", 2}})).value();
-    ASSERT_EQ(bytes.size(), size_t(before.st_size));
-    {
-        FILE* f = std::fopen(file.c_str(), "r+");
-        ASSERT_TRUE(f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    rewriteInPlaceKeepingTimes(file, 2);
     EXPECT_EQ(get("Value"), Value(2));
 }

@@ -138,6 +138,18 @@ TEST(PropertyList, ReadsXMLAsOtherWritersMakeIt) {
     }
 }
 
+TEST(PropertyList, ParseKeepingBuildsOnlyTheEntriesItIsAskedFor) {
+    const std::string xml = xmlDict(
+        "<key>keep</key><array><dict><key>keep</key><string>a</string><key>drop</key><string>b</string></dict>"
+        "<string>c</string></array>"
+        "<key>drop</key><dict><key>keep</key><string>under a dropped entry</string></dict>"
+        "<key>gone</key><dict><key>CF$UID</key><integer>7</integer></dict>");
+    auto parsed = PropertyList::parseKeeping(xml, [](std::string_view key) { return key == "keep"; });
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, Value(Value::Dictionary{{"keep", Value::Array{Value::Dictionary{{"keep", "a"}}, "c"}}}))
+        << parsed->description();
+}
+
 TEST(PropertyList, DamagedXMLIsRefusedWithAReason) {
     struct Case {
         const char* name;
@@ -162,11 +174,17 @@ TEST(PropertyList, DamagedXMLIsRefusedWithAReason) {
         {"bad base64", xmlDict("<key>D</key><data>A*==</data>"), "bad base64"},
         {"unknown entity", xmlDict("<key>E</key><string>&nbsp;</string>"), "unknown entity"},
         {"nested too deeply", nestedArrays(5000), "nested too deeply"},
+        {"a control character deep in plain text", xmlDict("<key>S</key><string>" + std::string(61, 'a') + "\x1f</string>"),
+         "U+001F is not allowed"},
     };
+    // A reader that keeps nothing refuses the same bytes for the same reasons.
+    const auto keepNothing = [](std::string_view) { return false; };
     for (const Case& c : cases) {
-        std::string error;
+        std::string error, keepingError;
         EXPECT_FALSE(PropertyList::parse(c.xml, &error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(PropertyList::parseKeeping(c.xml, keepNothing, &keepingError)) << c.name;
+        EXPECT_EQ(keepingError, error) << c.name;
     }
     EXPECT_TRUE(PropertyList::parse(nestedArrays(PropertyList::kMaxDepth)));
 }

@@ -113,7 +113,13 @@ size_t threadsOfThisProcess() {
 // Blocking jobs get threads of their own; once they are done, one thread stays to wait for the
 // next job (with no time limit, so an idle process never wakes) and the others leave.
 TEST(Dispatch, BlockingJobsOnTheGlobalQueueDoNotStarveOthers) {
-    size_t threadsBefore = threadsOfThisProcess();
+    // Counted once the queue has its waiting thread (and a thread sanitizer, which starts a thread
+    // of its own at the process's first, has that one too).
+    std::atomic<bool> first{false};
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] { first = true; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return first.load(); }, 5));
+    ASSERT_TRUE(platform::waitForGlobalQueueIdle());
+    size_t threadsBefore = threadsOfThisProcess() - 1;
     std::atomic<bool> release{false};
     std::atomic<int> finished{0};
     for (int i = 0; i < 4; ++i)

@@ -143,3 +143,22 @@ TEST_F(NSImageInBundle, PatternColourTilesTheImage) {
     for (double y : {0.5, 2.5, 4.5, 6.5}) EXPECT_EQ(context->pixelAtPoint({3, y}).green, 255) << y;
     for (double y : {1.5, 3.5, 5.5, 7.5}) EXPECT_EQ(context->pixelAtPoint({3, y}).red, 255) << y;
 }
+
+// A bundle's picture is decoded when it is first drawn, at the scale drawn: until then only its
+// header has been read, and a file damaged past its header draws nothing instead of failing.
+TEST_F(NSImageInBundle, APictureIsDecodedWhenFirstDrawnAtTheScaleDrawn) {
+    auto image = NSImage::imageForResource("key", *bundle);
+    ASSERT_TRUE(image);
+    writeTwoTonePNG(resources() + "/key@2x.png", 8, 8, blue(), blue());
+    std::string damaged = readFile(resources() + "/key.png").substr(0, 40);
+    writeFile(resources() + "/key.png", damaged);
+    for (double scale : {2.0, 1.0}) {
+        auto pixels = ImageGraphicsContext::create({4, 4}, scale);
+        NSGraphicsContext::CurrentScope current(pixels);
+        image->drawInRect(NSMakeRect(0, 0, 4, 4));
+        auto p = pixels->pixelAtPoint({2, 2});
+        EXPECT_EQ(p.blue, scale == 2 ? 255 : 0) << scale;
+        EXPECT_EQ(p.alpha, scale == 2 ? 255 : 0) << scale;
+    }
+    EXPECT_EQ(image->size(), (NSSize{4, 4}));
+}

@@ -127,6 +127,8 @@ TEST(TextDrawing, AttributeRangesSplitAndMergeRuns) {
     EXPECT_NEAR(NSMaxX(texts[0].rect), NSMinX(texts[1].rect), 0.01);
 
     NSAttributedString malformed("\xff\xfe" "A\xc3");
+    EXPECT_EQ(malformed.string(), "\uFFFD\uFFFDA\uFFFD") << "each byte that starts no character replaced";
+    EXPECT_EQ(NSAttributedString(std::string("a\0b\xe2\x82", 5)).string(), "a\uFFFDb\uFFFD\uFFFD");
     EXPECT_GT(malformed.size().width, 0);
     malformed.drawInRect(NSMakeRect(0, 0, 50, 20));
 }
