@@ -42,15 +42,19 @@ bool windowManagerRuns(const std::string& display) {
 }  // namespace
 
 PrivateXServer::PrivateXServer(Options options) {
-    try {
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", options.size + "x24", "-nolisten", "tcp",
-                                     "-noreset"});
-    } catch (const std::exception& e) {
-        error_ = std::string("Xvfb cannot start: ") + e.what();
-        return;
+    std::optional<std::string> number;
+    // Servers that start at the same moment can both choose the first free display; the one that
+    // loses ends ("server already running") and a new one chooses again.
+    for (int attempt = 0; attempt < 3 && (!number || number->empty()); ++attempt) {
+        try {
+            server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+                "Xvfb", "-displayfd", "1", "-screen", "0", options.size + "x24", "-nolisten", "tcp", "-noreset"});
+        } catch (const std::exception& e) {
+            error_ = std::string("Xvfb cannot start: ") + e.what();
+            return;
+        }
+        number = server_->readLine(15);
     }
-    auto number = server_->readLine(15);
     if (!number || number->empty()) {
         error_ = "Xvfb did not say which display it serves";
         return;
