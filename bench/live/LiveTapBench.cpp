@@ -4,6 +4,7 @@
 // own key press to KeyPress; ours is Clavora on the live backend; the peers are the on-screen
 // keyboards of the distribution, each studied as a user would (a click in its window where a
 // letter key is). No window manager: nothing stands between the pointer and the windows.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSTask.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -31,12 +32,6 @@
 
 namespace {
 
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 void pause(double seconds) {
     timespec t{long(seconds), long((seconds - long(seconds)) * 1e9)};
     nanosleep(&t, nullptr);
@@ -63,10 +58,10 @@ public:
     // Seconds from send() to the KeyPress in our window, or nullopt when none came within a second.
     std::optional<double> keyPressAfter(const std::function<void()>& send) {
         drain();
-        double start = now();
+        double start = Clock::monotonicSeconds();
         send();
         xcb_flush(c_);
-        while (now() - start < 1) {
+        while (Clock::monotonicSeconds() - start < 1) {
             xcb_generic_event_t* event = xcb_poll_for_event(c_);
             if (!event) {
                 pause(0.00002);
@@ -74,17 +69,17 @@ public:
             }
             bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
             std::free(event);
-            if (press) return now() - start;
+            if (press) return Clock::monotonicSeconds() - start;
         }
         return std::nullopt;
     }
     // Lets the keyboards settle, and forgets what the window heard so far.
     void drain(double seconds = 0) {
-        double end = now() + seconds;
+        double end = Clock::monotonicSeconds() + seconds;
         do {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) std::free(event);
             if (seconds > 0) pause(0.005);
-        } while (now() < end);
+        } while (Clock::monotonicSeconds() < end);
     }
     void tap(int x, int y) {
         xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(x), int16_t(y), 0);
@@ -98,7 +93,7 @@ public:
     // The first top-level window whose WM_CLASS or WM_NAME holds the text, with its geometry, waiting up to the
     // timeout; nullopt when none shows.
     std::optional<std::array<int, 4>> windowOfClass(const std::string& text, double timeout) {
-        for (double end = now() + timeout; now() < end; pause(0.02)) {
+        for (double end = Clock::monotonicSeconds() + timeout; Clock::monotonicSeconds() < end; pause(0.02)) {
             auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
             if (!tree) continue;
             std::optional<std::array<int, 4>> found;
@@ -206,7 +201,7 @@ public:
     ~Keyboard() {
         if (started_ && task_->isRunning()) {
             kill(task_->processIdentifier(), SIGTERM);
-            for (double end = now() + 3; task_->isRunning() && now() < end;) pause(0.01);
+            for (double end = Clock::monotonicSeconds() + 3; task_->isRunning() && Clock::monotonicSeconds() < end;) pause(0.01);
             if (task_->isRunning()) kill(task_->processIdentifier(), SIGKILL);
         }
     }

@@ -1,6 +1,7 @@
 #include "tests/support/PrivateXServer.h"
 
 #include "platform/foundation/Clock.h"
+#include "tests/support/RealTime.h"
 
 #include <nlohmann/json.hpp>
 #include <xcb/xcb.h>
@@ -12,11 +13,6 @@
 #include <sstream>
 
 namespace {
-
-void pause(double seconds) {
-    timespec t{0, long(seconds * 1e9)};
-    nanosleep(&t, nullptr);
-}
 
 // Whether a window manager has finished starting: the list of the windows it manages
 // (_NET_CLIENT_LIST on the root window) is the last thing it publishes.
@@ -69,7 +65,7 @@ PrivateXServer::PrivateXServer(Options options) {
         error_ = std::string("openbox cannot start: ") + e.what();
         return;
     }
-    for (double deadline = Clock::monotonicSeconds() + 10; !windowManagerRuns(display_); pause(0.02))
+    for (double deadline = Clock::monotonicSeconds() + 10; !windowManagerRuns(display_); pauseRealTime(0.02))
         if (Clock::monotonicSeconds() > deadline) {
             error_ = "openbox did not come up";
             return;

@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
 
@@ -29,11 +30,6 @@ using nlohmann::json;
 const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
 constexpr int kShift = 55, kH = 48, kE = 31, kL = 51, kO = 37, kComma = 63, kSpace = 71, kW = 30, kR = 32, kD = 45,
               kOne = 15, kY = 34;
-
-void pause(double seconds) {
-    timespec t{long(seconds), long((seconds - long(seconds)) * 1e9)};
-    nanosleep(&t, nullptr);
-}
 
 // The standard layout's key frames by tag, and the keyboard view's size, in points.
 struct KeyFrames {
@@ -74,14 +70,6 @@ protected:
         ASSERT_TRUE(eventually([&] { return !panelWindow().empty(); })) << "no panel window on the X server";
     }
 
-    bool eventually(const std::function<bool()>& condition, double seconds = 15) {
-        return RunLoop::main().runUntil([&] {
-            if (condition()) return true;
-            pause(0.05);
-            return false;
-        }, seconds);
-    }
-
     // The largest visible window of class Clavora: the keyboard panel.
     std::string panelWindow() {
         std::string best;
@@ -103,7 +91,7 @@ protected:
         int py = (*g)[1] + int((frames.height - (fy + fh / 2)) * (*g)[3] / frames.height);  // the view's origin is at its bottom left
         x.xdotool({"mousemove", std::to_string(px), std::to_string(py)});
         x.xdotool({"mousedown", "1"});
-        pause(hold);
+        pauseRealTime(hold);
         x.xdotool({"mouseup", "1"});
     }
 
@@ -169,7 +157,7 @@ TEST_F(LiveAgent, ClicksOnThePanelTypeIntoTheFocusedApplicationWhichKeepsTheFocu
 TEST_F(LiveAgent, TheUsersLayoutDecidesWhatAKeyPositionTypes) {
     startAgent();
     ASSERT_EQ(runProgram({"setxkbmap", "-display", x.display(), "de"}).status, 0);
-    pause(0.3);  // the agent reloads the map it is told has changed
+    pauseRealTime(0.3);  // the agent reloads the map it is told has changed
     click(kY);
     click(kShift);
     click(kY);

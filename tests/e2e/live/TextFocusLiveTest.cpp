@@ -7,6 +7,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/StandInSystemRoot.h"
 #include "tests/support/TempDir.h"
 
@@ -31,11 +32,6 @@ using nlohmann::json;
 
 const std::string kAgent = QUORVA_BUILD_DIR "/Clavora.app/Contents/MacOS/Clavora";
 const std::string kTextApplication = QUORVA_SOURCE_DIR "/tests/fixtures/gtk-text/main.py";
-
-void pause(double seconds) {
-    timespec t{long(seconds), long((seconds - long(seconds)) * 1e9)};
-    nanosleep(&t, nullptr);
-}
 
 // The GTK application: its window, where its entry and button are in it, and what it said since.
 class TextApplication {
@@ -95,14 +91,6 @@ protected:
         // The hot key's grab takes the keyboard from the application for a moment: that is no loss.
         application->collect();
         application->deactivations = 0;
-    }
-
-    bool eventually(const std::function<bool()>& condition, double seconds = 15) {
-        return RunLoop::main().runUntil([&] {
-            if (condition()) return true;
-            pause(0.05);
-            return false;
-        }, seconds);
     }
 
     bool panelShown() {
