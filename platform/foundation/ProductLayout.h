@@ -9,7 +9,8 @@
 struct ProductLayout {
     std::string bundles;   // Clavora.app and the X.prefPane bundles
     std::string programs;  // quorva-settings and the other programs
+    std::string libraries; // the platform library and the backend modules loaded beside it
 };
 
-// Both folders empty when the library's own path cannot be told.
+// All folders empty when the library's own path cannot be told.
 ProductLayout productLayout();
