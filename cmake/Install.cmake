@@ -2,7 +2,8 @@
 # what the package is made from) lays out:
 #   P/bin/                              the settings host and the user tools, with their man pages
 #   P/lib/quorva/                       Clavora.app, Quorva-System.prefPane and lib/, the platform
-#                                       library: laid out as the build tree is
+#                                       library and the live backend's module: laid out as the build
+#                                       tree is
 #   P/lib/systemd/user/clavora.service  P/lib/udev/rules.d/70-quorva-uinput.rules
 #   P/share/applications/quorva-settings.desktop, P/share/icons/hicolor/scalable/apps/
 #   /etc/xdg/autostart/clavora.desktop  (P/etc/xdg/autostart when P is not /usr)

@@ -82,6 +82,7 @@ TEST_F(InstalledTree, HoldsTheProgramsTheBundlesAndTheSessionFiles) {
         {"usr/lib/quorva/Quorva-System.prefPane/Contents/MacOS/Quorva-System", false},  // loaded, never run
         {"usr/lib/quorva/Quorva-System.prefPane/Contents/Info.plist", false},
         {"usr/lib/quorva/lib/libquorva-platform.so", false},
+        {"usr/lib/quorva/lib/libquorva-x11.so", false},  // the live backend, loaded when chosen
         {"etc/xdg/autostart/clavora.desktop", false},
         {"usr/lib/systemd/user/clavora.service", false},
         {"usr/lib/udev/rules.d/70-quorva-uinput.rules", false},
