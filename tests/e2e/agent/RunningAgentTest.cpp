@@ -286,6 +286,20 @@ TEST_F(RunningAgent, TurnedOnFromOutsideTheTextFocusShowsThePanelOffTheFieldAndI
     EXPECT_TRUE(eventually([&] { return !panel().value("visible", true); }));
 }
 
+// On the virtual machine the agent maps neither the live backend's module nor, until something asks
+// for its pixels, the drawing library and the X libraries that come with it.
+TEST_F(RunningAgent, LoadsTheDrawingLibraryWhenItsPixelsAreAskedForAndTheLiveBackendNever) {
+    auto maps = [&](const char* library) {
+        return readFile("/proc/" + std::to_string(agent->pid()) + "/maps").find(library) != std::string::npos;
+    };
+    EXPECT_FALSE(maps("libquorva-x11.so"));
+    EXPECT_FALSE(maps("libcairo.so"));
+    EXPECT_FALSE(maps("libxcb.so"));
+    run({"screenshot", dir.file("panel.png"), "--process", "Clavora"});
+    EXPECT_TRUE(maps("libcairo.so"));
+    EXPECT_FALSE(maps("libquorva-x11.so"));
+}
+
 TEST(AgentBundle, CarriesTheStatusItemImagesAtBothScales) {
     auto bundle = NSBundle::bundleWithPath(QUORVA_BUILD_DIR "/Clavora.app");
     ASSERT_TRUE(bundle);
