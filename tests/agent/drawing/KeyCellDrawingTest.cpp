@@ -342,7 +342,9 @@ TEST(ScaledKeyTitle, GrowsAsFarAsItFitsAndNoFurtherAtTheNextDraw) {
             EXPECT_EQ(texts[0].string, c.title);
             EXPECT_GE(texts[0].font->pointSize(), c.atLeast);
             EXPECT_LE(texts[0].font->pointSize(), c.atMost);
-            if (c.atLeast > 13) EXPECT_LE(texts[0].rect.size.width, c.size.width - 8) << "fits inside the outline";
+            if (c.atLeast > 13) {
+                EXPECT_LE(texts[0].rect.size.width, c.size.width - 8) << "fits inside the outline";
+            }
         }
         auto kept = key.cell->attributedTitle();
         EXPECT_EQ(ResolvedTextAttributes::from(kept->attributesAtIndex(0)).font->pointSize(), 13);

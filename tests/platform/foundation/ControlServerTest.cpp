@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -123,7 +124,8 @@ TEST_F(ControlSocket, APeerOfAnotherUserIsRefused) {
         int fd = connectTo(socket);
         if (fd < 0) _exit(3);
         const char request[] = "{\"command\": \"ping\"}\n";
-        if (write(fd, request, sizeof request - 1) < 0) _exit(4);
+        // The server may close before the request is written: that is a refusal too, not a SIGPIPE.
+        if (send(fd, request, sizeof request - 1, MSG_NOSIGNAL) < 0) _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 4);
         char byte;
         _exit(read(fd, &byte, 1) <= 0 ? 0 : 1);  // closed without an answer
     }
