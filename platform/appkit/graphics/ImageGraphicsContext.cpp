@@ -207,9 +207,11 @@ bool ImageGraphicsContext::setSourceColor(const NSColor& color) const {
     }
     const NSImage& image = *color.patternImage();
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
-    if (!rep || NSIsEmptyRect({{0, 0}, image.size()}) || !rep->surface()) return false;
+    cairo_surface_t* tile = rep ? rep->tileSurface() : nullptr;
+    if (!tile || NSIsEmptyRect({{0, 0}, image.size()})) return false;
     useContextSpace();
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface());
+    // The tile is whole copies of the bitmap side by side, so it repeats as the bitmap does.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // Context points to the bitmap's pixels, its top row at the top of each tile.
     double sx = rep->pixelWidth() / image.size().width, sy = rep->pixelHeight() / image.size().height;
