@@ -5,6 +5,7 @@
 // controller). modifierState may be read from any thread, the appearance on the main thread only.
 #include "agent/keyboard/QV_KeyboardAppearance.h"
 #include "platform/appkit/NSButtonCell.h"
+#include "platform/appkit/graphics/KeptLayer.h"
 
 #include <atomic>
 #include <limits>
@@ -32,9 +33,16 @@ public:
     // white; high contrast has near-black keys with white titles and 2-point white outlines, an
     // amber face with a black title while on, and a held key white with a black title and picture.
     // Titles are drawn at the appearance's scale, as far as they fit on one line in the key.
+    // A key whose look held still since its last draw keeps its whole face as pixels and
+    // composites them again; any change of the cell forgets them.
+    void drawWithFrame(NSRect cellFrame, NSView* controlView) override;
+    bool keepsFace() const { return face_.holdsPixels(); }
     void drawBezelWithFrame(NSRect frame, NSView* controlView) override;
     void drawImage(NSImage* image, NSRect frame, NSView* controlView) override;
     NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override;
+
+protected:
+    void changed() override;
 
 private:
     // The bezel's layers as drawn into the current context: on is the button's state, pressed its
@@ -48,4 +56,8 @@ private:
     // Atomic rather than locked: every key is told of every modifier change.
     std::atomic<long> modifierState_{kNoState};
     QV_KeyboardAppearance appearance_;
+    // The face as last drawn, and whether anything changed since the last draw: a look that
+    // changes from draw to draw (a title set anew each time) is drawn directly, not kept.
+    KeptLayer face_;
+    bool changedSinceDrawn_ = true;
 };

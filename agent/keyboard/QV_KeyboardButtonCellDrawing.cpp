@@ -63,6 +63,22 @@ std::shared_ptr<NSBezierPath> roundedInset(NSRect frame, double inset) {
 
 }  // namespace
 
+void QV_KeyboardButtonCell::drawWithFrame(NSRect cellFrame, NSView* controlView) {
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (context && !changedSinceDrawn_)
+        context->drawLayer(face_, cellFrame, [&] { NSButtonCell::drawWithFrame(cellFrame, controlView); });
+    else
+        NSButtonCell::drawWithFrame(cellFrame, controlView);
+    // What the drawing itself changed (a title made white) is in the picture it drew.
+    changedSinceDrawn_ = false;
+}
+
+void QV_KeyboardButtonCell::changed() {
+    face_.forget();
+    changedSinceDrawn_ = true;
+    NSButtonCell::changed();
+}
+
 void QV_KeyboardButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     if (frame.size.height < kMinimumBezelHeight) return;
     NSGraphicsContext* context = NSGraphicsContext::currentContext();

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/GradientCache.h"
+#include "platform/appkit/graphics/KeptLayer.h"
 #include "platform/appkit/graphics/LayerCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
 #include "platform/appkit/graphics/ShapeMaskCache.h"
@@ -341,7 +342,8 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
     fillShape(PathGeometry::rectangle(rect).transformed(transform()), setSource, op, fraction);
 }
 
-bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, const std::function<void()>& draw) {
+bool ImageGraphicsContext::deviceLayer(const std::string& name, KeptLayer* kept, NSRect box,
+                                       const std::function<void()>& draw) {
     const NSAffineTransform& t = transform();
     if (t.m12 != 0 || t.m21 != 0 || std::fabs(t.m11) != 1 || std::fabs(t.m22) != 1) return false;
     NSRect bounds = t.transformRect(box);
@@ -351,10 +353,10 @@ bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, cons
     double s = backingScaleFactor();
     double x = NSMinX(bounds) * s, y = pixelHeight_ - NSMaxY(bounds) * s;
     double left = std::floor(x), top = std::floor(y);
-    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, 0, 0, x - left, y - top};
+    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, isFlipped(), 0, 0, x - left, y - top};
     key.pixelWidth = int(std::ceil(key.phaseX + NSWidth(bounds) * s));
     key.pixelHeight = int(std::ceil(key.phaseY + NSHeight(bounds) * s));
-    auto pixels = LayerCache::layer(key, [&]() -> std::shared_ptr<cairo_surface_t> {
+    auto make = [&]() -> std::shared_ptr<cairo_surface_t> {
         // The same drawing on a transparent image whose pixels lie where the box's do here: the
         // same user space, moved by whole pixels.
         auto layer = std::make_shared<ImageGraphicsContext>(NSSize{key.pixelWidth / s, key.pixelHeight / s}, s,
@@ -371,7 +373,8 @@ bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, cons
         }
         cairo_surface_flush(layer->surface_);
         return std::shared_ptr<cairo_surface_t>(cairo_surface_reference(layer->surface_), cairo_surface_destroy);
-    });
+    };
+    auto pixels = kept ? kept->pixels(key, make) : LayerCache::layer(key, make);
     if (!pixels) return false;
     CairoSaved saved(cr_);
     cairo_identity_matrix(cr_);
