@@ -351,9 +351,13 @@ bool ImageGraphicsContext::deviceLayer(const std::string& name, KeptLayer* kept,
     if (isClippedAway(bounds)) return true;
     if (!clipPathsCutting(bounds).empty()) return false;
     double s = backingScaleFactor();
+    // Positions that differ only by rounding errors (keys of one width along a row) share a
+    // phase: 1/65536 of a pixel is far below what the coverage of a pixel can tell.
+    auto onGrid = [](double v) { return std::round(v * 65536) / 65536; };
     double x = NSMinX(bounds) * s, y = pixelHeight_ - NSMaxY(bounds) * s;
-    double left = std::floor(x), top = std::floor(y);
-    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, isFlipped(), 0, 0, x - left, y - top};
+    double left = std::floor(onGrid(x)), top = std::floor(onGrid(y));
+    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, isFlipped(), 0, 0,
+                        onGrid(x) - left, onGrid(y) - top};
     key.pixelWidth = int(std::ceil(key.phaseX + NSWidth(bounds) * s));
     key.pixelHeight = int(std::ceil(key.phaseY + NSHeight(bounds) * s));
     auto make = [&]() -> std::shared_ptr<cairo_surface_t> {
