@@ -33,7 +33,7 @@ public:
     // white; high contrast has near-black keys with white titles and 2-point white outlines, an
     // amber face with a black title while on, and a held key white with a black title and picture.
     // Titles are drawn at the appearance's scale, as far as they fit on one line in the key.
-    // A key whose look held still since its last draw keeps its whole face as pixels and
+    // A key whose look held still for its last draws keeps its whole face as pixels and
     // composites them again; any change of the cell forgets them.
     void drawWithFrame(NSRect cellFrame, NSView* controlView) override;
     bool keepsFace() const { return face_.holdsPixels(); }
@@ -56,8 +56,11 @@ private:
     // Atomic rather than locked: every key is told of every modifier change.
     std::atomic<long> modifierState_{kNoState};
     QV_KeyboardAppearance appearance_;
-    // The face as last drawn, and whether anything changed since the last draw: a look that
-    // changes from draw to draw (a title set anew each time) is drawn directly, not kept.
+    // The face as last drawn, and the draws since the look last changed. The first draws of a
+    // look are direct: a latch redraws the keys whose title changes twice (the first draw makes
+    // the title white, which marks the key once more), and a face the next latch throws away
+    // would cost more to keep than to draw.
+    static constexpr int kDirectDraws = 2;
     KeptLayer face_;
-    bool changedSinceDrawn_ = true;
+    int drawsSinceChanged_ = 0;
 };

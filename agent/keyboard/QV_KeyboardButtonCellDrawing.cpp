@@ -65,17 +65,18 @@ std::shared_ptr<NSBezierPath> roundedInset(NSRect frame, double inset) {
 
 void QV_KeyboardButtonCell::drawWithFrame(NSRect cellFrame, NSView* controlView) {
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
-    if (context && !changedSinceDrawn_)
+    int settled = drawsSinceChanged_;
+    if (context && settled >= kDirectDraws)
         context->drawLayer(face_, cellFrame, [&] { NSButtonCell::drawWithFrame(cellFrame, controlView); });
     else
         NSButtonCell::drawWithFrame(cellFrame, controlView);
     // What the drawing itself changed (a title made white) is in the picture it drew.
-    changedSinceDrawn_ = false;
+    drawsSinceChanged_ = std::min(settled + 1, kDirectDraws);
 }
 
 void QV_KeyboardButtonCell::changed() {
     face_.forget();
-    changedSinceDrawn_ = true;
+    drawsSinceChanged_ = 0;
     NSButtonCell::changed();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pixels of one layer, kept by the object that draws it rather than by the context under a
 // name: a key of the keyboard keeps its whole face (bezel, picture, title), which no other key
-// shares. The owner calls forget() whenever anything it draws changes; a context that needs the
-// layer at another size, scale or pixel phase draws it again and keeps the new pixels instead.
+// shares. The owner calls forget() whenever anything it draws changes. A layer is kept once it is
+// asked for twice running at one size, scale and pixel phase; at another it is drawn directly
+// until it is asked for there twice.
 #include "platform/appkit/graphics/LayerCache.h"
 
 #include <functional>
@@ -17,8 +18,9 @@ public:
     }
     bool holdsPixels() const { return pixels_ != nullptr; }
 
-    // The kept pixels when they were made for the key, else those make() draws now, kept unless
-    // forget() was called while they were drawn; nullptr when the layer is too large to keep.
+    // The kept pixels when they were made for the key; else, when the key is the one asked for
+    // last, those make() draws now, kept unless forget() was called while they were drawn;
+    // nullptr where the owner is to draw directly (another key than last time, too large).
     std::shared_ptr<cairo_surface_t> pixels(const LayerCache::Key& key,
                                             const std::function<std::shared_ptr<cairo_surface_t>()>& make);
     // One face of a wide key at 2x; beyond this the owner's drawing is done directly.

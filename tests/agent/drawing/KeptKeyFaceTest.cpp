@@ -1,4 +1,4 @@
-// A key whose look held still since its last draw keeps its whole face as pixels. Whatever changes
+// A key whose look held still for a few draws keeps its whole face as pixels. Whatever changes
 // the look must show at the very next draw and at every draw after it, pixel for pixel as a key
 // that never kept a face draws the same look.
 #include "agent/keyboard/QV_KeyboardButtonCell.h"
@@ -42,6 +42,9 @@ struct Key {
     }
 };
 
+// Enough draws of one look for the key to draw it directly, then into its kept face, then from it.
+constexpr int kDraws = 5;
+
 struct Change {
     std::string what;
     std::function<void(Key&)> apply;
@@ -70,7 +73,7 @@ TEST(KeptKeyFace, EveryChangeOfTheLookShowsAtOnceAsAKeyThatKeptNoFaceDrawsIt) {
             SCOPED_TRACE(testing::Message() << change.what << " at " << scale << "x");
             Key kept;
             std::vector<uint8_t> before;
-            for (int draw = 0; draw < 3; ++draw) before = kept.draw(scale);
+            for (int draw = 0; draw < kDraws; ++draw) before = kept.draw(scale);
             ASSERT_TRUE(kept.cell->keepsFace());
             change.apply(kept);
 
@@ -80,18 +83,23 @@ TEST(KeptKeyFace, EveryChangeOfTheLookShowsAtOnceAsAKeyThatKeptNoFaceDrawsIt) {
             if (change.what != "nothing") {
                 EXPECT_NE(expected, before) << "the change shows on a fresh key";
             }
-            for (int draw = 0; draw < 3; ++draw) EXPECT_EQ(kept.draw(scale), expected) << "draw " << draw;
+            for (int draw = 0; draw < kDraws; ++draw) EXPECT_EQ(kept.draw(scale), expected) << "draw " << draw;
             EXPECT_TRUE(kept.cell->keepsFace());
         }
 }
 
-// The same key at the other scale, and back: a face kept for one scale is never shown at another.
+// The same key at the other scale, and back: a face kept for one scale is never shown at another,
+// and a key drawn by turns at both keeps none.
 TEST(KeptKeyFace, AFaceKeptAtOneScaleIsDrawnAfreshAtTheOther) {
-    Key kept, fresh;
-    for (int draw = 0; draw < 3; ++draw) kept.draw(1);
-    auto twice = fresh.draw(2);
-    EXPECT_EQ(kept.draw(2), twice);
-    EXPECT_EQ(kept.draw(1), Key().draw(1));
+    Key kept;
+    for (int draw = 0; draw < kDraws; ++draw) kept.draw(1);
+    ASSERT_TRUE(kept.cell->keepsFace());
+    auto once = Key().draw(1), twice = Key().draw(2);
+    for (int turn = 0; turn < 3; ++turn) {
+        EXPECT_EQ(kept.draw(2), twice) << turn;
+        EXPECT_EQ(kept.draw(1), once) << turn;
+        EXPECT_FALSE(kept.cell->keepsFace()) << turn;
+    }
 }
 
 }  // namespace

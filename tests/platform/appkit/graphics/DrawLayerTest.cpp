@@ -57,8 +57,9 @@ TEST(DrawLayer, HasThePixelsOfADirectDrawingAtEveryScalePhaseAndFlip) {
             for (bool flipped : {false, true}) {
                 auto direct = canvas(scale), layered = canvas(scale), owned = canvas(scale);
                 KeptLayer kept;
-                // Two boxes of one size at the same phase: the second is the kept layer.
-                for (double x : {5.0, 31.0}) {
+                // Boxes of one size at the same phase: the second is the kept layer, drawn by
+                // the owner's the second time and kept from then on.
+                for (double x : {5.0, 31.0, 31.0}) {
                     NSRect frame{{x + offset, 6 + offset}, {24, 20}};
                     for (auto* context : {direct.get(), layered.get(), owned.get()}) {
                         context->save();
@@ -116,8 +117,9 @@ TEST(DrawLayer, ANewNameOrSizeDrawsAfreshAndARecordingSeesTheDrawing) {
     EXPECT_EQ(drawn, 4);
 }
 
-// The owner's layer is drawn once for as long as the owner keeps it and the box lands at the same
-// size and pixel phase; forgetting it, even while it is being drawn, has the next use draw afresh.
+// The owner's layer is kept once it is asked for twice running at one size and pixel phase, and
+// drawn again only when the owner forgets it (even while it is being drawn) or it is asked for
+// at another size or phase, which is drawn directly until it is asked for there twice.
 TEST(DrawLayer, ALayerKeptByItsOwnerIsDrawnAgainOnlyWhenForgottenOrPlacedOtherwise) {
     auto context = ImageGraphicsContext::create({40, 20}, 2);
     NSGraphicsContext::CurrentScope scope(context);
@@ -132,33 +134,34 @@ TEST(DrawLayer, ALayerKeptByItsOwnerIsDrawnAgainOnlyWhenForgottenOrPlacedOtherwi
             NSRectFill(box);
             duringDrawing();
         });
+        return kept.holdsPixels();
     };
-    fill({{0, 0}, {10, 10}});
-    fill({{20, 0}, {10, 10}});
-    EXPECT_EQ(drawn, 1) << "the same size at the same phase elsewhere";
-    fill({{20.25, 0}, {10, 10}});
-    EXPECT_EQ(drawn, 2) << "another pixel phase";
-    fill({{20, 0}, {12, 12}});
-    EXPECT_EQ(drawn, 3) << "another size";
+    EXPECT_FALSE(fill({{0, 0}, {10, 10}})) << "asked for once";
+    EXPECT_TRUE(fill({{20, 0}, {10, 10}})) << "the same size at the same phase elsewhere";
+    EXPECT_TRUE(fill({{0, 0}, {10, 10}}));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_FALSE(fill({{20.25, 0}, {10, 10}})) << "another pixel phase";
+    EXPECT_FALSE(fill({{20, 0}, {12, 12}})) << "another size";
+    EXPECT_TRUE(fill({{20, 0}, {12, 12}}));
+    EXPECT_EQ(drawn, 5);
 
     color = NSColor::colorWithDeviceRed(0, 0, 1, 1);
     kept.forget();
     EXPECT_FALSE(kept.holdsPixels());
-    fill({{20, 0}, {12, 12}});
-    EXPECT_EQ(drawn, 4);
+    EXPECT_TRUE(fill({{20, 0}, {12, 12}})) << "drawn again where it was asked for last";
+    EXPECT_EQ(drawn, 6);
     EXPECT_EQ(context->pixelAtPoint({31, 11}), (ImageGraphicsContext::Pixel{0, 0, 255, 255}));
 
     duringDrawing = [&] { kept.forget(); };
     kept.forget();
-    fill({{20, 0}, {12, 12}});
-    EXPECT_FALSE(kept.holdsPixels()) << "forgotten while it was drawn";
+    EXPECT_FALSE(fill({{20, 0}, {12, 12}})) << "forgotten while it was drawn";
     duringDrawing = [] {};
     fill({{20, 0}, {12, 12}});
     fill({{20, 0}, {12, 12}});
-    EXPECT_EQ(drawn, 6);
+    EXPECT_EQ(drawn, 8);
 
     auto recording = RecordingGraphicsContext::create({40, 20});
     NSGraphicsContext::CurrentScope recorded(recording);
     recording->drawLayer(kept, {{0, 0}, {10, 10}}, [&] { ++drawn; });
-    EXPECT_EQ(drawn, 7) << "a recording sees every drawing";
+    EXPECT_EQ(drawn, 9) << "a recording sees every drawing";
 }
