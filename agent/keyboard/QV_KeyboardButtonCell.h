@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class QV_KeyboardButtonCell : public NSButtonCell {
@@ -36,7 +37,7 @@ public:
     // A key whose look held still for its last draws keeps its whole face as pixels and
     // composites them again; any change of the cell forgets them.
     void drawWithFrame(NSRect cellFrame, NSView* controlView) override;
-    bool keepsFace() const { return face_.holdsPixels(); }
+    bool keepsFace() const { return face_ && face_->holdsPixels(); }
     void drawBezelWithFrame(NSRect frame, NSView* controlView) override;
     void drawImage(NSImage* image, NSRect frame, NSView* controlView) override;
     NSRect drawTitle(const NSAttributedString& title, NSRect frame, NSView* controlView) override;
@@ -55,12 +56,13 @@ private:
     static constexpr long kNoState = std::numeric_limits<long>::min();
     // Atomic rather than locked: every key is told of every modifier change.
     std::atomic<long> modifierState_{kNoState};
-    QV_KeyboardAppearance appearance_;
-    // The face as last drawn, and the draws since the look last changed. The first draws of a
-    // look are direct: a latch redraws the keys whose title changes twice (the first draw makes
-    // the title white, which marks the key once more), and a face the next latch throws away
-    // would cost more to keep than to draw.
+    // The draws since the look last changed, and the face as last drawn (made at the first draw
+    // that keeps one). The first draws of a look are direct: a latch redraws the keys whose title
+    // changes twice (the first draw makes the title white, which marks the key once more), and a
+    // face the next latch throws away would cost more to keep than to draw. Next to the modifier
+    // state, as a latch changes both in every key.
     static constexpr int kDirectDraws = 2;
-    KeptLayer face_;
     int drawsSinceChanged_ = 0;
+    std::unique_ptr<KeptLayer> face_;
+    QV_KeyboardAppearance appearance_;
 };
