@@ -63,6 +63,26 @@ std::shared_ptr<NSBezierPath> roundedInset(NSRect frame, double inset) {
 
 }  // namespace
 
+void QV_KeyboardButtonCell::drawWithFrame(NSRect cellFrame, NSView* controlView) {
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    int settled = drawsSinceChanged_;
+    if (context && settled >= kDirectDraws) {
+        if (!face_) face_ = std::make_unique<KeptLayer>();
+        context->drawLayer(*face_, cellFrame, [&] { NSButtonCell::drawWithFrame(cellFrame, controlView); });
+    } else {
+        NSButtonCell::drawWithFrame(cellFrame, controlView);
+    }
+    // What the drawing itself changed (a title made white) is in the picture it drew.
+    drawsSinceChanged_ = std::min(settled + 1, kDirectDraws);
+}
+
+void QV_KeyboardButtonCell::changed() {
+    // Forgotten in place: a drawing of the face may be under way.
+    if (face_) face_->forget();
+    drawsSinceChanged_ = 0;
+    NSButtonCell::changed();
+}
+
 void QV_KeyboardButtonCell::drawBezelWithFrame(NSRect frame, NSView*) {
     if (frame.size.height < kMinimumBezelHeight) return;
     NSGraphicsContext* context = NSGraphicsContext::currentContext();

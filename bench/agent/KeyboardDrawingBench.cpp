@@ -4,7 +4,9 @@
 
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "shared/settings/Quorprefs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,31 @@ void BM_ScreenshotStandardLayout2x(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScreenshotStandardLayout2x)->Unit(benchmark::kMillisecond);
+
+// Shift latched and let go in turn, as every key hears of it, and the panel drawn twice after
+// each: the keys whose title changes are drawn anew (the first draw makes their titles white,
+// which marks them once more), the others look as before.
+void BM_RedrawStandardLayoutAfterShiftChange2x(benchmark::State& state) {
+    ShownKeyboard& keyboard = ShownKeyboard::shared();
+    if (!keyboard.error.empty()) return state.SkipWithError(keyboard.error.c_str());
+    auto context = ImageGraphicsContext::create(keyboard.content().bounds().size, 2);
+    keyboard.redraw(*context);
+    const std::string name(quorprefs::kModifierKeyPressedNotification);
+    Value::Dictionary userInfo{{std::string(quorprefs::kModifierStateKey), Value(int64_t(0))}};
+    bool shifted = false;
+    for (auto _ : state) {
+        userInfo.begin()->second = Value(int64_t((shifted = !shifted) ? 0x20000 : 0));
+        NSNotification notification(&name, keyboard.controller.get(), &userInfo);
+        NSNotificationCenter::defaultCenter()->postNotification(notification);
+        keyboard.redraw(*context);
+        keyboard.redraw(*context);
+        benchmark::DoNotOptimize(context->pixel(0, 0));
+    }
+    userInfo.begin()->second = Value(int64_t(0));
+    NSNotification notification(&name, keyboard.controller.get(), &userInfo);
+    NSNotificationCenter::defaultCenter()->postNotification(notification);
+}
+BENCHMARK(BM_RedrawStandardLayoutAfterShiftChange2x)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One key (A, tag 43) drawn again in place after its title changed, as a modifier notification
 // does to every key: bezel, title (set white again), at 2x.

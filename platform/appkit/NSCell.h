@@ -84,8 +84,9 @@ public:
     virtual void drawInteriorWithFrame(NSRect cellFrame, NSView* controlView);
 
 protected:
-    // Marks the control view as needing display (called when something visible changed).
-    void changed();
+    // Marks the control view as needing display (called when something visible changed); a cell
+    // that keeps its drawing forgets it here.
+    virtual void changed();
 
 private:
     Value value_;

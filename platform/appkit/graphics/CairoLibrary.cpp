@@ -78,6 +78,7 @@ QUORVA_CAIRO_FORWARD(cairo_image_surface_create, (cairo_format_t format, int wid
 QUORVA_CAIRO_FORWARD(cairo_image_surface_create_from_png, (const char* filename), (filename))
 QUORVA_CAIRO_FORWARD(cairo_image_surface_create_from_png_stream, (cairo_read_func_t read_func, void* closure), (read_func, closure))
 QUORVA_CAIRO_FORWARD(cairo_image_surface_get_data, (cairo_surface_t* surface), (surface))
+QUORVA_CAIRO_FORWARD(cairo_image_surface_get_format, (cairo_surface_t* surface), (surface))
 QUORVA_CAIRO_FORWARD(cairo_image_surface_get_height, (cairo_surface_t* surface), (surface))
 QUORVA_CAIRO_FORWARD(cairo_image_surface_get_stride, (cairo_surface_t* surface), (surface))
 QUORVA_CAIRO_FORWARD(cairo_image_surface_get_width, (cairo_surface_t* surface), (surface))

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/graphics/CairoSupport.h"
 #include "platform/appkit/graphics/GradientCache.h"
+#include "platform/appkit/graphics/KeptLayer.h"
 #include "platform/appkit/graphics/LayerCache.h"
 #include "platform/appkit/graphics/NSGradient.h"
 #include "platform/appkit/graphics/ShapeMaskCache.h"
@@ -207,9 +208,11 @@ bool ImageGraphicsContext::setSourceColor(const NSColor& color) const {
     }
     const NSImage& image = *color.patternImage();
     const NSImage::Representation* rep = image.bestRepresentationForScale(backingScaleFactor());
-    if (!rep || NSIsEmptyRect({{0, 0}, image.size()}) || !rep->surface()) return false;
+    cairo_surface_t* tile = rep ? rep->tileSurface() : nullptr;
+    if (!tile || NSIsEmptyRect({{0, 0}, image.size()})) return false;
     useContextSpace();
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface());
+    // The tile is whole copies of the bitmap side by side, so it repeats as the bitmap does.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // Context points to the bitmap's pixels, its top row at the top of each tile.
     double sx = rep->pixelWidth() / image.size().width, sy = rep->pixelHeight() / image.size().height;
@@ -339,7 +342,8 @@ void ImageGraphicsContext::deviceImage(const NSImage& image, NSRect rect, NSRect
     fillShape(PathGeometry::rectangle(rect).transformed(transform()), setSource, op, fraction);
 }
 
-bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, const std::function<void()>& draw) {
+bool ImageGraphicsContext::deviceLayer(const std::string& name, KeptLayer* kept, NSRect box,
+                                       const std::function<void()>& draw) {
     const NSAffineTransform& t = transform();
     if (t.m12 != 0 || t.m21 != 0 || std::fabs(t.m11) != 1 || std::fabs(t.m22) != 1) return false;
     NSRect bounds = t.transformRect(box);
@@ -347,12 +351,16 @@ bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, cons
     if (isClippedAway(bounds)) return true;
     if (!clipPathsCutting(bounds).empty()) return false;
     double s = backingScaleFactor();
+    // Positions that differ only by rounding errors (keys of one width along a row) share a
+    // phase: 1/65536 of a pixel is far below what the coverage of a pixel can tell.
+    auto onGrid = [](double v) { return std::round(v * 65536) / 65536; };
     double x = NSMinX(bounds) * s, y = pixelHeight_ - NSMaxY(bounds) * s;
-    double left = std::floor(x), top = std::floor(y);
-    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, 0, 0, x - left, y - top};
+    double left = std::floor(onGrid(x)), top = std::floor(onGrid(y));
+    LayerCache::Key key{name, NSWidth(box), NSHeight(box), t.m11, t.m22, s, isFlipped(), 0, 0,
+                        onGrid(x) - left, onGrid(y) - top};
     key.pixelWidth = int(std::ceil(key.phaseX + NSWidth(bounds) * s));
     key.pixelHeight = int(std::ceil(key.phaseY + NSHeight(bounds) * s));
-    auto pixels = LayerCache::layer(key, [&]() -> std::shared_ptr<cairo_surface_t> {
+    auto make = [&]() -> std::shared_ptr<cairo_surface_t> {
         // The same drawing on a transparent image whose pixels lie where the box's do here: the
         // same user space, moved by whole pixels.
         auto layer = std::make_shared<ImageGraphicsContext>(NSSize{key.pixelWidth / s, key.pixelHeight / s}, s,
@@ -369,7 +377,8 @@ bool ImageGraphicsContext::deviceLayer(const std::string& name, NSRect box, cons
         }
         cairo_surface_flush(layer->surface_);
         return std::shared_ptr<cairo_surface_t>(cairo_surface_reference(layer->surface_), cairo_surface_destroy);
-    });
+    };
+    auto pixels = kept ? kept->pixels(key, make) : LayerCache::layer(key, make);
     if (!pixels) return false;
     CairoSaved saved(cr_);
     cairo_identity_matrix(cr_);

@@ -57,9 +57,10 @@ protected:
     void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                      double fraction) override;
     void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) override;
-    // Layers come from LayerCache where the transform only moves and flips and no clip cuts into
-    // the box; the pixels are placed at whole pixels, so they are those a direct drawing makes.
-    bool deviceLayer(const std::string& key, NSRect box, const std::function<void()>& draw) override;
+    // Layers come from LayerCache (or the owner's KeptLayer) where the transform only moves and
+    // flips and no clip cuts into the box; the pixels are placed at whole pixels, so they are
+    // those a direct drawing makes.
+    bool deviceLayer(const std::string& key, KeptLayer* kept, NSRect box, const std::function<void()>& draw) override;
 
 private:
     // Sets cairo's source for a fill; false when there is nothing to draw with.

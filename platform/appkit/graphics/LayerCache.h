@@ -12,11 +12,12 @@ typedef struct _cairo_surface cairo_surface_t;
 class LayerCache {
 public:
     // A layer by its drawing's name and everything that places it on the pixels: the box in
-    // points, the transform's axis signs, the scale, the pixel size and the box's offset inside its
-    // first pixel.
+    // points, the transform's axis signs, the scale, whether the user space is flipped, the pixel
+    // size and the box's offset inside its first pixel.
     struct Key {
         std::string name;
         double width = 0, height = 0, xSign = 1, ySign = 1, scale = 1;
+        bool flipped = false;
         int pixelWidth = 0, pixelHeight = 0;
         double phaseX = 0, phaseY = 0;
         auto operator<=>(const Key&) const = default;

@@ -120,7 +120,12 @@ void NSGraphicsContext::drawImage(const NSImage& image, NSRect rect, NSRect from
 
 void NSGraphicsContext::drawLayer(const std::string& key, NSRect box, const std::function<void()>& draw) {
     if (NSIsEmptyRect(box) || !finite(box)) return;
-    if (!deviceLayer(key, box, draw)) draw();
+    if (!deviceLayer(key, nullptr, box, draw)) draw();
+}
+
+void NSGraphicsContext::drawLayer(KeptLayer& kept, NSRect box, const std::function<void()>& draw) {
+    if (NSIsEmptyRect(box) || !finite(box)) return;
+    if (!deviceLayer({}, &kept, box, draw)) draw();
 }
 
 void NSGraphicsContext::drawText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) {

@@ -23,6 +23,7 @@ class NSBezierPath;
 class NSGradient;
 class NSImage;
 class NSAttributedString;
+class KeptLayer;
 class TextLayout;
 
 class NSGraphicsContext : public NSObject {
@@ -104,6 +105,9 @@ public:
     // calling `draw`, where the same key comes at the same size and pixel phase: `key` names all
     // else the drawing depends on. The recording context always calls `draw`.
     void drawLayer(const std::string& key, NSRect box, const std::function<void()>& draw);
+    // The same with the pixels kept in `kept`, which its owner forgets whenever what `draw` draws
+    // changes, instead of under a name shared with others.
+    void drawLayer(KeptLayer& kept, NSRect box, const std::function<void()>& draw);
 
 protected:
     NSGraphicsContext(NSSize size, double scale);
@@ -117,8 +121,9 @@ protected:
     virtual void deviceImage(const NSImage& image, NSRect rect, NSRect fromRect, NSCompositingOperation op,
                              double fraction) = 0;
     virtual void deviceText(const NSAttributedString& text, const TextLayout& layout, NSRect rect, bool clip) = 0;
-    // True when the context drew the layer its own way; false: `draw` is called.
-    virtual bool deviceLayer(const std::string&, NSRect, const std::function<void()>&) { return false; }
+    // True when the context drew the layer its own way; false: `draw` is called. The pixels are
+    // kept in `kept` when it is given, else under the name.
+    virtual bool deviceLayer(const std::string&, KeptLayer*, NSRect, const std::function<void()>&) { return false; }
 
     // True when nothing drawn inside these bounds (in context coordinates) could show: outside
     // the clip, an empty clip, or bounds that are not finite.

@@ -82,6 +82,10 @@ struct NSImage::Representation::Pixels {
     std::mutex mutex;
     std::string path;  // still to decode while not empty
     std::shared_ptr<cairo_surface_t> surface;
+    std::shared_ptr<cairo_surface_t> tile;  // made from surface at the first pattern fill
+
+    // Decodes the file on the first call; with the mutex held.
+    cairo_surface_t* decoded(int width, int height);
 };
 
 NSImage::Representation::Representation(std::shared_ptr<Pixels> pixels, int width, int height, double scale)
@@ -104,17 +108,41 @@ std::optional<NSImage::Representation> NSImage::Representation::ofPNGFile(const 
     return Representation(std::move(pixels), size->first, size->second, scale);
 }
 
+cairo_surface_t* NSImage::Representation::Pixels::decoded(int width, int height) {
+    if (!path.empty()) {
+        auto read = readPNGFile(path);
+        // Drawn at the size the header gave, or not at all.
+        if (read && cairo_image_surface_get_width(read.get()) == width &&
+            cairo_image_surface_get_height(read.get()) == height)
+            surface = std::move(read);
+        path.clear();
+    }
+    return surface.get();
+}
+
 cairo_surface_t* NSImage::Representation::surface() const {
     std::lock_guard lock(pixels_->mutex);
-    if (!pixels_->path.empty()) {
-        auto decoded = readPNGFile(pixels_->path);
-        // Drawn at the size the header gave, or not at all.
-        if (decoded && cairo_image_surface_get_width(decoded.get()) == width_ &&
-            cairo_image_surface_get_height(decoded.get()) == height_)
-            pixels_->surface = std::move(decoded);
-        pixels_->path.clear();
+    return pixels_->decoded(width_, height_);
+}
+
+cairo_surface_t* NSImage::Representation::tileSurface() const {
+    std::lock_guard lock(pixels_->mutex);
+    cairo_surface_t* bitmap = pixels_->decoded(width_, height_);
+    if (!bitmap || width_ >= kMinimumTileWidth || height_ > kMinimumTileWidth) return bitmap;
+    if (!pixels_->tile) {
+        int copies = (kMinimumTileWidth + width_ - 1) / width_;
+        auto tile = adopt(cairo_image_surface_create(cairo_image_surface_get_format(bitmap), width_ * copies, height_));
+        if (!tile) return bitmap;
+        cairo_t* cr = cairo_create(tile.get());
+        cairo_set_source_surface(cr, bitmap, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(tile.get());
+        pixels_->tile = std::move(tile);
     }
-    return pixels_->surface.get();
+    return pixels_->tile.get();
 }
 
 NSImage::NSImage(std::vector<Representation> representations) : representations_(std::move(representations)) {

@@ -28,6 +28,12 @@ public:
 
         // nullptr only when a file that began as a PNG turned out damaged further in.
         cairo_surface_t* surface() const;
+        // The bitmap repeated side by side to at least kMinimumTileWidth pixels (the bitmap
+        // itself when it is that wide, or taller than that), made once: a pattern fill composites
+        // one run per tile, and a run of a few pixels costs about what a run of hundreds does.
+        // nullptr without pixels.
+        cairo_surface_t* tileSurface() const;
+        static constexpr int kMinimumTileWidth = 512;
         double scale = 1;
         int pixelWidth() const { return width_; }
         int pixelHeight() const { return height_; }

@@ -240,8 +240,11 @@ TEST_F(KeyContrast, TitlesAtTheLargestScaleGrowWholeOnOneLineAndKeepTheirContras
 // The key faces are kept per size and state (LayerCache): a theme change must reach the pixels of
 // every key at once, and going back must show the first look again, not a face kept from either.
 TEST_F(KeyContrast, AThemeChangeRedrawsEveryKeyAndNoKeptFaceOutlivesIt) {
+    shot(2);  // the first draw makes each title white, which marks its key once more
     auto standard = shot(2);
-    EXPECT_TRUE(std::none_of(allKeys().begin(), allKeys().end(), [](auto* b) { return b->needsDisplay(); }));
+    // Of the layout that shows: the hidden one is not drawn and stays marked since its creation.
+    auto shown = keys();
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](auto* b) { return b->needsDisplay(); }));
     setAppearance(1, 1.0);
     for (auto* button : keys()) EXPECT_TRUE(button->needsDisplay()) << "key " << button->tag() << " not redrawn";
     auto contrast = shot(2);

@@ -1,6 +1,7 @@
 // A layer drawn through drawLayer: the pixels a direct drawing makes, wherever it lands on the
-// pixels, kept under its name and size, and drawn afresh when either changes.
+// pixels, kept under its name and size (or by its owner), and drawn afresh when either changes.
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
+#include "platform/appkit/graphics/KeptLayer.h"
 #include "platform/appkit/graphics/NSBezierPath.h"
 #include "platform/appkit/graphics/NSColor.h"
 #include "platform/appkit/graphics/NSGradient.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -53,11 +55,13 @@ TEST(DrawLayer, HasThePixelsOfADirectDrawingAtEveryScalePhaseAndFlip) {
     for (double scale : {1.0, 2.0})
         for (double offset : {0.0, 0.25, 0.5})
             for (bool flipped : {false, true}) {
-                auto direct = canvas(scale), layered = canvas(scale);
-                // Two boxes of one size at the same phase: the second is the kept layer.
-                for (double x : {5.0, 31.0}) {
+                auto direct = canvas(scale), layered = canvas(scale), owned = canvas(scale);
+                KeptLayer kept;
+                // Boxes of one size at the same phase: the second is the kept layer, drawn by
+                // the owner's the second time and kept from then on.
+                for (double x : {5.0, 31.0, 31.0}) {
                     NSRect frame{{x + offset, 6 + offset}, {24, 20}};
-                    for (auto* context : {direct.get(), layered.get()}) {
+                    for (auto* context : {direct.get(), layered.get(), owned.get()}) {
                         context->save();
                         if (flipped) {
                             context->translateBy(0, 40);
@@ -72,11 +76,17 @@ TEST(DrawLayer, HasThePixelsOfADirectDrawingAtEveryScalePhaseAndFlip) {
                         NSGraphicsContext::CurrentScope scope(layered);
                         layered->drawLayer("face", frame, [&] { drawFace(frame, *veil); });
                     }
-                    direct->restore();
-                    layered->restore();
+                    {
+                        NSGraphicsContext::CurrentScope scope(owned);
+                        owned->drawLayer(kept, frame, [&] { drawFace(frame, *veil); });
+                    }
+                    for (auto* context : {direct.get(), layered.get(), owned.get()}) context->restore();
                 }
+                EXPECT_TRUE(kept.holdsPixels());
                 EXPECT_TRUE(samePixels(*direct, *layered))
                     << "scale " << scale << " offset " << offset << (flipped ? " flipped" : "");
+                EXPECT_TRUE(samePixels(*direct, *owned))
+                    << "kept by its owner: scale " << scale << " offset " << offset << (flipped ? " flipped" : "");
             }
 }
 
@@ -105,4 +115,53 @@ TEST(DrawLayer, ANewNameOrSizeDrawsAfreshAndARecordingSeesTheDrawing) {
     NSGraphicsContext::CurrentScope recorded(recording);
     recording->drawLayer("red", {{0, 0}, {10, 10}}, [&] { ++drawn; });
     EXPECT_EQ(drawn, 4);
+}
+
+// The owner's layer is kept once it is asked for twice running at one size and pixel phase, and
+// drawn again only when the owner forgets it (even while it is being drawn) or it is asked for
+// at another size or phase, which is drawn directly until it is asked for there twice.
+TEST(DrawLayer, ALayerKeptByItsOwnerIsDrawnAgainOnlyWhenForgottenOrPlacedOtherwise) {
+    auto context = ImageGraphicsContext::create({40, 20}, 2);
+    NSGraphicsContext::CurrentScope scope(context);
+    KeptLayer kept;
+    int drawn = 0;
+    std::shared_ptr<NSColor> color = NSColor::colorWithDeviceRed(1, 0, 0, 1);
+    std::function<void()> duringDrawing = [] {};
+    auto fill = [&](NSRect box) {
+        context->drawLayer(kept, box, [&] {
+            ++drawn;
+            color->setFill();
+            NSRectFill(box);
+            duringDrawing();
+        });
+        return kept.holdsPixels();
+    };
+    EXPECT_FALSE(fill({{0, 0}, {10, 10}})) << "asked for once";
+    EXPECT_TRUE(fill({{20, 0}, {10, 10}})) << "the same size at the same phase elsewhere";
+    EXPECT_TRUE(fill({{0, 0}, {10, 10}}));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_FALSE(fill({{20.25, 0}, {10, 10}})) << "another pixel phase";
+    EXPECT_FALSE(fill({{20, 0}, {12, 12}})) << "another size";
+    EXPECT_TRUE(fill({{20, 0}, {12, 12}}));
+    EXPECT_EQ(drawn, 5);
+
+    color = NSColor::colorWithDeviceRed(0, 0, 1, 1);
+    kept.forget();
+    EXPECT_FALSE(kept.holdsPixels());
+    EXPECT_TRUE(fill({{20, 0}, {12, 12}})) << "drawn again where it was asked for last";
+    EXPECT_EQ(drawn, 6);
+    EXPECT_EQ(context->pixelAtPoint({31, 11}), (ImageGraphicsContext::Pixel{0, 0, 255, 255}));
+
+    duringDrawing = [&] { kept.forget(); };
+    kept.forget();
+    EXPECT_FALSE(fill({{20, 0}, {12, 12}})) << "forgotten while it was drawn";
+    duringDrawing = [] {};
+    fill({{20, 0}, {12, 12}});
+    fill({{20, 0}, {12, 12}});
+    EXPECT_EQ(drawn, 8);
+
+    auto recording = RecordingGraphicsContext::create({40, 20});
+    NSGraphicsContext::CurrentScope recorded(recording);
+    recording->drawLayer(kept, {{0, 0}, {10, 10}}, [&] { ++drawn; });
+    EXPECT_EQ(drawn, 9) << "a recording sees every drawing";
 }

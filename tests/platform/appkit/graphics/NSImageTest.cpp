@@ -144,6 +144,34 @@ TEST_F(NSImageInBundle, PatternColourTilesTheImage) {
     for (double y : {1.5, 3.5, 5.5, 7.5}) EXPECT_EQ(context->pixelAtPoint({3, y}).red, 255) << y;
 }
 
+// A fill far wider than the bitmap repeats its columns in order all the way along, also a bitmap
+// of a width that does not divide the fill's tile; its rows line up from the context's bottom.
+TEST(NSImagePattern, AWideFillRepeatsTheBitmapsColumnsAllTheWayAlong) {
+    const std::shared_ptr<NSColor> columns[] = {red(), green(), blue()};
+    auto bitmap = ImageGraphicsContext::create({3, 2}, 1);
+    {
+        NSGraphicsContext::CurrentScope current(bitmap);
+        for (int x = 0; x < 3; ++x) {
+            columns[x]->setFill();
+            NSRectFill(NSMakeRect(x, 1, 1, 1));
+        }
+    }
+    auto pattern = NSColor::colorWithPatternImage(bitmap->makeImage());
+    auto context = ImageGraphicsContext::create({1200, 2}, 1);
+    NSGraphicsContext::CurrentScope current(context);
+    pattern->drawSwatchInRect(NSMakeRect(0, 0, 1200, 2));
+    auto colourAt = [](const std::shared_ptr<NSColor>& c) {
+        return ImageGraphicsContext::Pixel{uint8_t(c->redComponent() * 255), uint8_t(c->greenComponent() * 255),
+                                           uint8_t(c->blueComponent() * 255), 255};
+    };
+    int wrong = 0;
+    for (int x = 0; x < 1200; ++x) {
+        if (!(context->pixel(x, 0) == colourAt(columns[x % 3]))) ++wrong;
+        if (context->pixel(x, 1).alpha != 0) ++wrong;  // the bitmap's clear bottom row
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // A bundle's picture is decoded when it is first drawn, at the scale drawn: until then only its
 // header has been read, and a file damaged past its header draws nothing instead of failing.
 TEST_F(NSImageInBundle, APictureIsDecodedWhenFirstDrawnAtTheScaleDrawn) {
