@@ -1,5 +1,6 @@
 #include "platform/x11/X11Backend.h"
 
+#include "platform/appkit/graphics/TextContext.h"
 #include "platform/linux/AccessibilityFocus.h"
 #include "platform/linux/LinuxDisks.h"
 #include "platform/linux/LinuxIOKit.h"
@@ -37,6 +38,9 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
     std::unique_ptr<X11Backend> backend(new X11Backend);
     backend->connection_ = X11Connection::open(nullptr, error);
     if (!backend->connection_) return nullptr;
+    // Every window shown on the desktop is drawn, titles and all: the text engine is made ready
+    // meanwhile, while the rest of the start-up runs and the program waits to show its first window.
+    TextContext::prepareInBackground();
     X11Connection& x = *backend->connection_;
     backend->keymap_ = X11Keymap::open(x, error);
     if (!backend->keymap_) return nullptr;
