@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,19 +25,30 @@ PangoContext* makeContext() {
     return context;
 }
 
-// Lays out and draws a line in the system font, which finds, loads and shapes its face and fills
-// the caches of the context's font map on the way.
-void warmUp(PangoContext* context) {
+// Lays out and draws a line in each font, which finds, loads and shapes its face and fills the
+// caches of the context's font map on the way.
+void warmUp(PangoContext* context, const std::vector<std::shared_ptr<NSFont>>& fonts) {
     const TextEngine& engine = textEngine();
-    PangoLayout* layout = engine.pango_layout_new(context);
-    engine.pango_layout_set_font_description(layout, NSFont::systemFontOfSize(0)->fontDescription());
-    engine.pango_layout_set_text(layout, "Aa", -1);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    engine.pango_cairo_show_layout(cr, layout);
+    for (const auto& font : fonts) {
+        PangoLayout* layout = engine.pango_layout_new(context);
+        engine.pango_layout_set_font_description(layout, font->fontDescription());
+        engine.pango_layout_set_text(layout, "Aa", -1);
+        engine.pango_cairo_show_layout(cr, layout);
+        engine.g_object_unref(layout);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    engine.g_object_unref(layout);
+}
+
+// The fonts made so far (a few: those of the interface loaded), else the system font.
+std::vector<std::shared_ptr<NSFont>> fontsToWarm() {
+    constexpr size_t kMostFonts = 8;  // enough for an interface's, few enough to end soon
+    std::vector<std::shared_ptr<NSFont>> fonts = NSFont::distinctFontsMade();
+    if (fonts.size() > kMostFonts) fonts.resize(kMostFonts);
+    if (fonts.empty()) fonts.push_back(NSFont::systemFontOfSize(0));
+    return fonts;
 }
 
 // The context made ahead, until a thread takes it. Never destroyed: the thread that makes it may
@@ -86,9 +98,9 @@ void TextContext::prepareInBackground() {
         if (p.started) return;
         p.started = true;
     }
-    std::thread([&p] {
+    std::thread([&p, fonts = fontsToWarm()] {
         PangoContext* context = makeContext();
-        warmUp(context);
+        warmUp(context, fonts);
         std::lock_guard lock(p.mutex);
         p.context = context;
         p.done = true;

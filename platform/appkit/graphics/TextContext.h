@@ -13,7 +13,8 @@ namespace TextContext {
 // This thread's context, made (or taken over) the first time.
 PangoContext* current();
 
-// Starts making a context on a thread of its own, once per process; later calls do nothing.
+// Starts making a context on a thread of its own, once per process; later calls do nothing. The
+// fonts made so far (those of the interface loaded) are found and shaped on the way.
 void prepareInBackground();
 
 }  // namespace TextContext
