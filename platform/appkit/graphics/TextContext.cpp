@@ -2,10 +2,10 @@
 
 #include "platform/appkit/graphics/NSFont.h"
 #include "platform/appkit/graphics/TextEngine.h"
+#include "platform/foundation/Dispatch.h"
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -98,12 +98,12 @@ void TextContext::prepareInBackground() {
         if (p.started) return;
         p.started = true;
     }
-    std::thread([&p, fonts = fontsToWarm()] {
+    platform::startThread([&p, fonts = fontsToWarm()] {
         PangoContext* context = makeContext();
         warmUp(context, fonts);
         std::lock_guard lock(p.mutex);
         p.context = context;
         p.done = true;
         p.ready.notify_all();
-    }).detach();
+    });
 }
