@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ bool RunLoop::isMainThread() {
 
 RunLoop::RunLoop() {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
 }
 
 RunLoop::TimerId RunLoop::addTimer(double fireAt, double interval, std::function<void()> callback) {
@@ -192,7 +194,29 @@ bool RunLoop::serveDescriptors(double realTimeoutSeconds) {
         timeoutMs = -1;
     else
         timeoutMs = int(std::ceil(std::max(0.0, realTimeoutSeconds) * 1000));
+    // A wait that ends at a timer's time is kept by a timer descriptor: poll's own timeout may end
+    // up to a thousandth of its length late (a whole millisecond after a one-second wait).
+    bool timed = timeoutMs > 0 && timerFd_ >= 0;
+    if (timed) {
+        double seconds = realTimeoutSeconds;
+        itimerspec due{};
+        due.it_value.tv_sec = time_t(seconds);
+        due.it_value.tv_nsec = std::max(1L, long((seconds - double(due.it_value.tv_sec)) * 1e9));
+        if (timerfd_settime(timerFd_, 0, &due, nullptr) == 0) {
+            fds.push_back({timerFd_, POLLIN, 0});
+            timeoutMs = -1;
+        } else {
+            timed = false;
+        }
+    }
     int n = poll(fds.data(), fds.size(), timeoutMs);
+    if (timed) {
+        // Disarmed whatever woke the loop (which also clears its count): a time no longer waited
+        // for wakes nobody later.
+        itimerspec never{};
+        timerfd_settime(timerFd_, 0, &never, nullptr);
+        fds.pop_back();
+    }
     if (n <= 0) return false;
     bool ran = false;
     if (fds[0].revents & POLLIN) {

@@ -80,5 +80,6 @@ private:
     std::vector<std::function<bool()>> beforeWaiting_;  // main thread only
     uint64_t nextId_ = 1;
     int wakeFd_ = -1;
+    int timerFd_ = -1;  // keeps a wait's end to the timer's time
     std::atomic<bool> stopRequested_{false};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,21 @@ xcb_atom_t X11Connection::atom(std::string_view name) {
     }
     atoms_.emplace(std::string(name), atom);
     return atom;
+}
+
+void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
+    std::vector<std::pair<std::string_view, xcb_intern_atom_cookie_t>> asked;
+    for (std::string_view name : names)
+        if (!atoms_.contains(name) && std::none_of(asked.begin(), asked.end(), [&](const auto& a) { return a.first == name; }))
+            asked.emplace_back(name, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.data()));
+    for (const auto& [name, cookie] : asked) {
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        if (auto* reply = xcb_intern_atom_reply(connection_, cookie, nullptr)) {
+            atom = reply->atom;
+            std::free(reply);
+        }
+        atoms_.emplace(std::string(name), atom);
+    }
 }
 
 std::vector<uint32_t> X11Connection::cardinals(xcb_window_t window, std::string_view property, xcb_atom_t type) {

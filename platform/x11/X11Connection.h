@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
     xcb_window_t root() const { return screen_->root; }
 
     xcb_atom_t atom(std::string_view name);
+    // Interns the atoms not interned yet with one round trip for all: every request goes out
+    // before the first reply is awaited.
+    void internAtoms(std::initializer_list<std::string_view> names);
     // A property of a window as 32-bit values (CARDINAL, WINDOW, ATOM); empty when absent.
     std::vector<uint32_t> cardinals(xcb_window_t window, std::string_view property, xcb_atom_t type);
     // A property as text (STRING or UTF8_STRING); empty when absent.

@@ -78,6 +78,12 @@ struct MotifHints {
 
 X11WindowServer::X11WindowServer(X11Connection& connection)
     : x_(connection), screenWidth_(connection.screen()->width_in_pixels), screenHeight_(connection.screen()->height_in_pixels) {
+    // Asked for together now rather than one round trip each when the first window is shown.
+    x_.internAtoms({"RESOURCE_MANAGER", "_NET_WM_CM_S0", "_NET_WM_PID", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+                    "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
+                    "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "_NET_WM_DESKTOP", "_NET_WM_STATE",
+                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                    "_NET_WM_STATE_SKIP_PAGER", "_NET_ACTIVE_WINDOW"});
     scale_ = sessionScale(x_);
     compositor_ = x_.selectionOwned("_NET_WM_CM_S0");
     x_.selectRootEvents(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
@@ -219,6 +225,7 @@ void X11WindowServer::create(Shown& shown) {
         }
     }
     shown.overrideRedirect = w.level >= NSPopUpMenuWindowLevel;
+    shown.ownStates.emplace();  // a new window has no state yet
     Pixels at = toPixels(w.frame);
     shown.id = xcb_generate_id(x_.xcb());
     const uint32_t values[] = {0, 0, uint32_t(shown.overrideRedirect), kEventMask, colormap};
@@ -283,33 +290,42 @@ void X11WindowServer::applyBehaviour(Shown& shown) {
     uint32_t desktop = w.onEverySpace ? 0xFFFFFFFFu : 0;
     if (w.onEverySpace)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, shown.id, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &desktop);
-    setState(shown, "_NET_WM_STATE_ABOVE", w.level > NSNormalWindowLevel);
-    setState(shown, "_NET_WM_STATE_STICKY", w.onEverySpace);
-    setState(shown, "_NET_WM_STATE_SKIP_TASKBAR", focusless);
-    setState(shown, "_NET_WM_STATE_SKIP_PAGER", focusless);
+    setStates(shown, {{"_NET_WM_STATE_ABOVE", w.level > NSNormalWindowLevel},
+                      {"_NET_WM_STATE_STICKY", w.onEverySpace},
+                      {"_NET_WM_STATE_SKIP_TASKBAR", focusless},
+                      {"_NET_WM_STATE_SKIP_PAGER", focusless}});
 }
 
-void X11WindowServer::setState(Shown& shown, std::string_view state, bool on) {
-    xcb_atom_t atom = x_.atom(state);
+void X11WindowServer::setStates(Shown& shown, std::initializer_list<std::pair<std::string_view, bool>> changes) {
     if (shown.mapped && !shown.overrideRedirect) {
         // A managed window's state is the window manager's: it is asked.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = shown.id;
-        message.type = x_.atom("_NET_WM_STATE");
-        message.data.data32[0] = on ? 1 : 0;  // add or remove
-        message.data.data32[1] = atom;
-        message.data.data32[3] = 1;  // from an application
-        xcb_send_event(x_.xcb(), 0, x_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        for (const auto& [state, on] : changes) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = shown.id;
+            message.type = x_.atom("_NET_WM_STATE");
+            message.data.data32[0] = on ? 1 : 0;  // add or remove
+            message.data.data32[1] = x_.atom(state);
+            message.data.data32[3] = 1;  // from an application
+            xcb_send_event(x_.xcb(), 0, x_.root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
+        }
         return;
     }
-    std::vector<uint32_t> states = x_.cardinals(shown.id, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    std::erase(states, atom);
-    if (on) states.push_back(atom);
+    // Otherwise the property is written as a whole, keeping what others put there; it is read
+    // back only when someone else may have written it, that is once the window has been mapped.
+    std::vector<uint32_t> states =
+        shown.ownStates ? *shown.ownStates : x_.cardinals(shown.id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const auto& [state, on] : changes) {
+        xcb_atom_t atom = x_.atom(state);
+        std::erase(states, atom);
+        if (on) states.push_back(atom);
+    }
     xcb_change_property(x_.xcb(), XCB_PROP_MODE_REPLACE, shown.id, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
+    if (!shown.mapped) shown.ownStates = std::move(states);
 }
 
 void X11WindowServer::applyFrame(const Shown& shown) {
@@ -337,6 +353,7 @@ void X11WindowServer::map(Shown& shown) {
     applyFrame(shown);
     xcb_map_window(x_.xcb(), shown.id);
     shown.mapped = true;
+    shown.ownStates.reset();  // the window manager may change them from now on
     // A managed window may have been placed by the window manager: the frame says where it goes.
     applyFrame(shown);
     scheduleRedraw(shown.window.windowNumber);

@@ -12,9 +12,13 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/x11/X11Connection.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class ImageGraphicsContext;
 class NSWindow;
@@ -48,12 +52,14 @@ private:
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
         NSRect exposed{};                               // window points to copy from the backing again
         bool redrawPending = false;
+        // _NET_WM_STATE as this process last wrote it, while nobody else can have changed it.
+        std::optional<std::vector<uint32_t>> ownStates;
     };
 
     void create(Shown& shown);
     void applyBehaviour(Shown& shown);
     void applyFrame(const Shown& shown);
-    void setState(Shown& shown, std::string_view state, bool on);
+    void setStates(Shown& shown, std::initializer_list<std::pair<std::string_view, bool>> changes);
     void map(Shown& shown);
     void raise(const Shown& shown);
     void scheduleRedraw(long windowNumber);

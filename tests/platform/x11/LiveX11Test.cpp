@@ -17,6 +17,8 @@
 #include "tests/support/LiveDesktopTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
@@ -127,6 +129,12 @@ TEST_F(LiveX11, AKeyboardPanelNeverTakesTheFocusAndSitsWhereItsFrameSays) {
     EXPECT_EQ(backend->connection().cardinals(id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM),
               std::vector<uint32_t>{backend->connection().atom("_NET_WM_WINDOW_TYPE_UTILITY")});
     EXPECT_EQ(backend->connection().text(id, "WM_CLASS"), std::string("test-platform-x11\0test-platform-x11\0", 36));
+    // Above the others and out of the task bar and pager, each state once (the window manager may
+    // add its own).
+    auto states = backend->connection().cardinals(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    auto count = [&](const char* state) { return std::count(states.begin(), states.end(), backend->connection().atom(state)); };
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_EQ(count(state), 1) << state;
     auto geometry = x.geometry(std::to_string(id));
     ASSERT_TRUE(geometry);
     EXPECT_EQ(*geometry, (std::vector<int>{100, 800 - 200 - 100, 300, 100}));  // the screen is 800 high
