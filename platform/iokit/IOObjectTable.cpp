@@ -68,6 +68,12 @@ std::optional<IOServiceRecord> IOObjectTable::connection(io_connect_t connect) c
     return it->second.service;
 }
 
+bool IOObjectTable::isConnectionTo(io_connect_t connect, std::string_view className) const {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(connect);
+    return it != entries_.end() && it->second.kind == Entry::Kind::Connection && it->second.service.className == className;
+}
+
 io_object_t IOObjectTable::next(io_iterator_t iterator) {
     IOServiceRecord record;
     {
