@@ -61,13 +61,6 @@ std::optional<IOServiceRecord> IOObjectTable::service(io_object_t object) const 
     return it->second.service;
 }
 
-std::optional<IOServiceRecord> IOObjectTable::connection(io_connect_t connect) const {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(connect);
-    if (it == entries_.end() || it->second.kind != Entry::Kind::Connection) return std::nullopt;
-    return it->second.service;
-}
-
 bool IOObjectTable::isConnectionTo(io_connect_t connect, std::string_view className) const {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(connect);

@@ -21,7 +21,6 @@ public:
     io_connect_t addConnection(IOServiceRecord service, uint32_t type);
 
     std::optional<IOServiceRecord> service(io_object_t object) const;
-    std::optional<IOServiceRecord> connection(io_connect_t connect) const;
     // Whether the handle is an open connection to a service of the class, without a copy of the
     // service: every HID post asks.
     bool isConnectionTo(io_connect_t connect, std::string_view className) const;
