@@ -20,10 +20,7 @@ bool isTypableText(const std::string& text) {
                                    [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
 }
 
-bool isOpenHIDSystem(io_connect_t connect) {
-    auto service = IOObjectTable::shared().connection(connect);
-    return service && service->className == kIOHIDSystemClass;
-}
+bool isOpenHIDSystem(io_connect_t connect) { return IOObjectTable::shared().isConnectionTo(connect, kIOHIDSystemClass); }
 
 }  // namespace
 

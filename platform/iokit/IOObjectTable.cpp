@@ -61,11 +61,10 @@ std::optional<IOServiceRecord> IOObjectTable::service(io_object_t object) const 
     return it->second.service;
 }
 
-std::optional<IOServiceRecord> IOObjectTable::connection(io_connect_t connect) const {
+bool IOObjectTable::isConnectionTo(io_connect_t connect, std::string_view className) const {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(connect);
-    if (it == entries_.end() || it->second.kind != Entry::Kind::Connection) return std::nullopt;
-    return it->second.service;
+    return it != entries_.end() && it->second.kind == Entry::Kind::Connection && it->second.service.className == className;
 }
 
 io_object_t IOObjectTable::next(io_iterator_t iterator) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class IOObjectTable {
@@ -20,7 +21,9 @@ public:
     io_connect_t addConnection(IOServiceRecord service, uint32_t type);
 
     std::optional<IOServiceRecord> service(io_object_t object) const;
-    std::optional<IOServiceRecord> connection(io_connect_t connect) const;
+    // Whether the handle is an open connection to a service of the class, without a copy of the
+    // service: every HID post asks.
+    bool isConnectionTo(io_connect_t connect, std::string_view className) const;
     // The next service of an iterator as a new service handle; 0 at the end or for no iterator.
     io_object_t next(io_iterator_t iterator);
     bool isIterator(io_object_t object) const;

@@ -119,8 +119,12 @@ void MachineEvents::flush() {
 }
 
 MachineEvents::Entry MachineEvents::stamped(const std::string& kind) const {
+    return stamped(kind, Clock::shared().now());
+}
+
+MachineEvents::Entry MachineEvents::stamped(const std::string& kind, double platformTime) const {
     Entry entry;
-    entry.t = Clock::shared().now() + Clock::kReferenceDateUnixSeconds;
+    entry.t = platformTime + Clock::kReferenceDateUnixSeconds;
     entry.pid = processIdentifier();
     entry.process = NSProcessInfo::processInfo()->processName();
     entry.kind = kind;
@@ -193,7 +197,8 @@ void MachineEvents::record(const std::string& kind, nlohmann::json fields) {
 }
 
 void MachineEvents::recordHID(const PostedHIDEvent& post) {
-    Entry entry = stamped("hid");
+    static const std::string kind = "hid";
+    Entry entry = stamped(kind, post.time);  // when it was posted: the clock was read for the post
     entry.hid = post;
     append(std::move(entry));
 }

@@ -51,6 +51,7 @@ private:
         std::optional<PostedHIDEvent> hid;  // a "hid" event's post
     };
     Entry stamped(const std::string& kind) const;
+    Entry stamped(const std::string& kind, double platformTime) const;  // seconds since 2001
     static nlohmann::json toJson(const Entry& entry);
     static void appendHidLine(std::string& out, const Entry& entry);
     void append(Entry entry);

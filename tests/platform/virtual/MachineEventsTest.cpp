@@ -1,5 +1,6 @@
 // The machine's event record: a HID post kept as the post reads back, in memory and in the file,
 // as the same JSON object as any other event; lines gathered during a run-loop pass; the process id.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/virtual/MachineEvents.h"
@@ -23,6 +24,7 @@ TEST(MachineEvents, AHidPostReadsTheSameInMemoryAndInTheFile) {
     post.data.key.keyCode = 46;
     post.flags = 0x20000;
     post.status = kIOReturnNotPermitted;
+    post.time = 12.25;
     events.recordHID(post);
     events.record("display", {{"id", 1}, {"rotation", 90}});
     events.record("script", {{"kind", "launch"}});  // a field may name the kind itself
@@ -42,6 +44,7 @@ TEST(MachineEvents, AHidPostReadsTheSameInMemoryAndInTheFile) {
     EXPECT_EQ(hid[0]["y"], -7);
     EXPECT_EQ(hid[0]["flags"], 0x20000);
     EXPECT_EQ(hid[0]["status"], int64_t(kIOReturnNotPermitted));
+    EXPECT_EQ(hid[0]["t"], Clock::kReferenceDateUnixSeconds + 12.25);  // when it was posted
     EXPECT_EQ(events.ofKind("display").size(), 1u);
     EXPECT_EQ(events.ofKind("launch").size(), 1u);
     EXPECT_TRUE(events.ofKind("script").empty());
