@@ -1,7 +1,5 @@
 #include "platform/x11/X11Backend.h"
 
-#include "platform/appkit/graphics/TextContext.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/linux/AccessibilityFocus.h"
 #include "platform/linux/LinuxDisks.h"
 #include "platform/linux/LinuxIOKit.h"
@@ -71,9 +69,6 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
         [&windows = *backend->windows_](int32_t x, int32_t y, int32_t width, int32_t height) {
             return windows.screenRect(x, y, width, height);
         });
-    // Every window shown on the desktop is drawn, titles and all: the text engine is made ready on
-    // a thread of its own once the start-up has run, while the program waits to show its first window.
-    dispatch_async(dispatch_get_main_queue(), [] { TextContext::prepareInBackground(); });
     x.flush();
     return backend;
 }

@@ -3,8 +3,6 @@
 #include "platform/appkit/graphics/TextEngine.h"
 
 #include <cmath>
-#include <mutex>
-#include <tuple>
 
 namespace {
 // The face the system font asks for; the font system falls back to any sans face it has.
@@ -14,53 +12,13 @@ constexpr double kDefaultNamedSize = 12.0;
 double usableSize(double size, double fallback) {
     return std::isfinite(size) && size > 0 ? size : fallback;
 }
-
-// Every distinct face and size made, in the order first made. Never destroyed: fonts are made on
-// any thread, also while the process exits.
-struct FontsMade {
-    struct Face {
-        std::string fontName, familyName;
-        double size;
-        bool bold, italic, system;
-        auto key() const { return std::tie(familyName, size, bold, italic); }
-    };
-    std::mutex mutex;
-    std::vector<Face> faces;
-
-    void add(const NSFont& font) {
-        Face face{font.fontName(), font.familyName(), font.pointSize(), font.isBold(), font.isItalic(), font.isSystemFont()};
-        std::lock_guard lock(mutex);
-        for (const Face& made : faces)
-            if (made.key() == face.key()) return;
-        faces.push_back(std::move(face));
-    }
-};
-
-FontsMade& fontsMade() {
-    static auto* made = new FontsMade;
-    return *made;
-}
 }  // namespace
 
 void NSFont::DescriptionDeleter::operator()(PangoFontDescription* d) const { textEngine().pango_font_description_free(d); }
 
 NSFont::NSFont(std::string fontName, std::string familyName, double size, bool bold, bool italic, bool system)
     : fontName_(std::move(fontName)), familyName_(std::move(familyName)), pointSize_(size), bold_(bold),
-      italic_(italic), system_(system) {
-    fontsMade().add(*this);
-}
-
-std::vector<std::shared_ptr<NSFont>> NSFont::distinctFontsMade() {
-    std::vector<FontsMade::Face> faces;
-    {
-        std::lock_guard lock(fontsMade().mutex);
-        faces = fontsMade().faces;
-    }
-    std::vector<std::shared_ptr<NSFont>> fonts;
-    for (const auto& f : faces)
-        fonts.push_back(std::make_shared<NSFont>(f.fontName, f.familyName, f.size, f.bold, f.italic, f.system));
-    return fonts;
-}
+      italic_(italic), system_(system) {}
 
 const PangoFontDescription* NSFont::fontDescription() const {
     std::call_once(describe_, [this] {

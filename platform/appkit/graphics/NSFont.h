@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 
@@ -21,9 +20,6 @@ public:
     // An empty name gives the system font.
     static std::shared_ptr<NSFont> fontWithName(std::string_view name, double size);
     static double systemFontSize() { return 13.0; }
-    // One font of each family, size and style made so far in the process, oldest first: once the
-    // interface descriptions are loaded, the fonts the interface is about to draw its text in.
-    static std::vector<std::shared_ptr<NSFont>> distinctFontsMade();
 
     const std::string& fontName() const { return fontName_; }
     const std::string& familyName() const { return familyName_; }

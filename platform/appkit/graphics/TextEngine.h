@@ -9,7 +9,7 @@
 #define QUORVA_TEXT_ENGINE_FUNCTIONS(F)                                                                            \
     F(g_object_unref) F(pango_attr_font_desc_new) F(pango_attr_foreground_alpha_new) F(pango_attr_foreground_new) \
     F(pango_attr_list_insert) F(pango_attr_list_new) F(pango_attr_list_unref) F(pango_cairo_context_set_font_options) \
-    F(pango_cairo_font_map_new) F(pango_cairo_show_layout) F(pango_context_set_round_glyph_positions)      \
+    F(pango_cairo_font_map_get_default) F(pango_cairo_show_layout) F(pango_context_set_round_glyph_positions)      \
     F(pango_font_description_free) F(pango_font_description_new) F(pango_font_description_set_absolute_size)      \
     F(pango_font_description_set_family) F(pango_font_description_set_style) F(pango_font_description_set_weight) \
     F(pango_font_map_create_context) F(pango_layout_get_extents) F(pango_layout_get_iter) F(pango_layout_iter_free) \

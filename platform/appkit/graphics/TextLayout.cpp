@@ -1,13 +1,34 @@
 #include "platform/appkit/graphics/TextLayout.h"
 
 #include "platform/appkit/graphics/RecentCache.h"
-#include "platform/appkit/graphics/TextContext.h"
+
 #include "platform/appkit/graphics/TextEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+// One text context per thread (the font map is per thread too). Hinting is off so that glyph
+// advances do not depend on the pixel grid: a title measures the same at 1x and 2x.
+PangoContext* textContext() {
+    struct Holder {
+        PangoContext* context;
+        ~Holder() { textEngine().g_object_unref(context); }
+    };
+    thread_local Holder holder{[] {
+        PangoContext* context = textEngine().pango_font_map_create_context(textEngine().pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        textEngine().pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        textEngine().pango_context_set_round_glyph_positions(context, FALSE);
+        return context;
+    }()};
+    return holder.context;
+}
+
 // Byte offset in valid UTF-8 of a UTF-16 index.
 size_t byteOffset(const std::string& s, size_t utf16Index) {
     size_t units = 0, i = 0;
@@ -80,7 +101,7 @@ NSRect fromPango(const PangoRectangle& r) {
 }  // namespace
 
 TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> textCopy, std::optional<double> width)
-    : text_(std::move(textCopy)), layout_(textEngine().pango_layout_new(TextContext::current())) {
+    : text_(std::move(textCopy)), layout_(textEngine().pango_layout_new(textContext())) {
     const NSAttributedString& text = *text_;
     const std::string& s = text.string();
     textEngine().pango_layout_set_text(layout_, s.data(), int(s.size()));

@@ -48,18 +48,6 @@ TEST(TextDrawing, FontNamesGiveFamilyAndStyle) {
     EXPECT_TRUE(NSFont::fontWithName("", 10)->isSystemFont());
 }
 
-// What the text engine prepares ahead of drawing: each face and size once, in the order made.
-TEST(TextDrawing, FontsMadeAreListedOnceEachOldestFirst) {
-    for (const char* name : {"Menlo", "Menlo", "Menlo-Bold", "Menlo", "Menlo-Italic"})
-        NSFont::fontWithName(name, 11);
-    NSFont::fontWithName("Menlo", 14);
-    std::vector<std::string> made;
-    for (const auto& font : NSFont::distinctFontsMade())
-        if (font->familyName() == "Menlo")
-            made.push_back(font->fontName() + " " + std::to_string(int(font->pointSize())));
-    EXPECT_EQ(made, (std::vector<std::string>{"Menlo 11", "Menlo-Bold 11", "Menlo-Italic 11", "Menlo 14"}));
-}
-
 TEST(TextDrawing, DrawnTitleChangesPixelsInsideItsRectOnly) {
     for (double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
