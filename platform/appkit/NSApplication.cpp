@@ -113,6 +113,10 @@ std::vector<std::shared_ptr<NSWindow>> NSApplication::windows() const { return N
 void NSApplication::setKeyWindow(NSWindow* window) { keyWindow_ = window; }
 
 int NSApplicationMain(int argc, const char* const* argv) {
+    // One heap for every thread: the few threads here allocate little and seldom (the text
+    // engine's font set-up, queued commands), and a heap of its own for each kept a few hundred
+    // kilobytes of mostly free pages for the life of the process.
+    mallopt(M_ARENA_MAX, 1);
     NSProcessInfo::setArguments(argc, argv);
     auto app = NSApplication::sharedApplicationShared();
     auto bundle = NSBundle::mainBundle();

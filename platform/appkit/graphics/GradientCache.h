@@ -1,7 +1,7 @@
 #pragma once
-// Linear gradients rendered once into bitmaps and reused. A keyboard draws the same gradients
-// into every key, and copying a stored bitmap costs a fraction of computing the gradient for
-// each pixel again. Per thread; the most recently used bitmaps are kept.
+// Linear gradients rendered once and reused. A keyboard draws the same gradients into every key,
+// and copying stored pixels costs a fraction of computing the gradient for each pixel again.
+// Per thread; the most recently used gradients are kept.
 #include "platform/appkit/graphics/NSGradient.h"
 
 #include <array>
@@ -23,7 +23,10 @@ public:
     };
 
     static Key keyFor(const NSGradient& gradient, double x0, double y0, double x1, double y1, int width, int height);
-    // The bitmap for the key, made on first use; nullptr when it could not be made.
+    // The bitmap for the key, made on first use; nullptr when it could not be made. A gradient
+    // that changes along one side of the box only is kept as one row or column of pixels and
+    // spread over the box again when asked for: filling rows costs a little more than copying a
+    // kept bitmap, which a keyboard would otherwise keep whole for each size of key.
     static std::shared_ptr<cairo_surface_t> bitmap(const Key& key);
     // Bitmaps larger than this many pixels are not worth keeping; such gradients are drawn directly.
     static constexpr int kMaxPixels = 256 * 256;
