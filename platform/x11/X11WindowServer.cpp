@@ -353,6 +353,7 @@ void X11WindowServer::map(Shown& shown) {
     applyFrame(shown);
     xcb_map_window(x_.xcb(), shown.id);
     shown.mapped = true;
+    shown.awaitingExpose = true;
     shown.ownStates.reset();  // the window manager may change them from now on
     // A managed window may have been placed by the window manager: the frame says where it goes.
     applyFrame(shown);
@@ -379,10 +380,26 @@ void X11WindowServer::redraw(long windowNumber) {
     Shown& shown = it->second;
     shown.redrawPending = false;
     if (!shown.mapped) return;
+    NSRect send = NSUnionRect(drawBacking(shown), shown.exposed);
+    shown.exposed = {};
+    // A window just mapped is sent all of itself when its Expose comes.
+    if (!shown.awaitingExpose && !NSIsEmptyRect(send)) copyToServer(shown, send);
+}
+
+void X11WindowServer::drawAhead(const WindowSnapshot& window) {
+    Shown& shown = windows_[window.windowNumber];
+    shown.window = window;
+    // Views may mark themselves while they draw (a key keeps the title it drew): they are drawn
+    // again now, rather than once more when the window shows.
+    for (int pass = 0; pass < 3; ++pass)
+        if (NSIsEmptyRect(drawBacking(shown))) break;
+}
+
+NSRect X11WindowServer::drawBacking(Shown& shown) {
     std::shared_ptr<NSWindow> window;
     for (auto& w : NSWindow::allWindows())
-        if (w->windowNumber() == windowNumber) window = w;
-    if (!window) return;
+        if (w->windowNumber() == shown.window.windowNumber) window = w;
+    if (!window) return {};
 
     NSRect bounds{{0, 0}, window->frame().size};
     NSRect dirty = WindowDrawing::dirtyRect(*window);
@@ -390,13 +407,11 @@ void X11WindowServer::redraw(long windowNumber) {
         shown.backing = ImageGraphicsContext::create(bounds.size, scale_);
         dirty = bounds;
     }
-    dirty = NSUnionRect(dirty, shown.exposed);
-    shown.exposed = {};
     window->display();  // marks made while drawing ask for the next redraw
-    if (NSIsEmptyRect(dirty)) return;
+    if (NSIsEmptyRect(dirty)) return {};
     shown.backing->clearRect(dirty);
     WindowDrawing::draw(*window, shown.backing, dirty);
-    copyToServer(shown, dirty);
+    return dirty;
 }
 
 void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
@@ -466,6 +481,7 @@ void X11WindowServer::handle(const xcb_generic_event_t& event) {
         const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
         Shown* shown = byXWindow(expose.window);
         if (!shown) return;
+        shown->awaitingExpose = false;
         double height = shown->window.frame.size.height;
         NSRect rect{{expose.x / scale_, height - (expose.y + expose.height) / scale_},
                     {expose.width / scale_, expose.height / scale_}};

@@ -29,6 +29,7 @@ public:
 
     void windowDidChange(const WindowSnapshot& window, WindowChange change) override;
     void windowNeedsDisplay(long windowNumber) override;
+    void drawAhead(const WindowSnapshot& window) override;
     NSPoint mouseLocation() const override;
     NSRect mainScreenFrame() const override;
     void movePointer(NSPoint location) override;
@@ -51,6 +52,7 @@ private:
         xcb_visualid_t visual = 0;
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
         NSRect exposed{};                               // window points to copy from the backing again
+        bool awaitingExpose = false;                    // mapped, and the server has not asked for pixels yet
         bool redrawPending = false;
         // _NET_WM_STATE as this process last wrote it, while nobody else can have changed it.
         std::optional<std::vector<uint32_t>> ownStates;
@@ -66,6 +68,8 @@ private:
     // Draws the windows that wait for it; before the run loop waits.
     void redrawPending();
     void redraw(long windowNumber);
+    // Brings the backing image up to date with the window's views: what it drew (window points).
+    NSRect drawBacking(Shown& shown);
     void copyToServer(Shown& shown, NSRect rect);
     void handle(const xcb_generic_event_t& event);
     void deliverPointer(xcb_window_t window, NSEventType type, int16_t rootX, int16_t rootY);
