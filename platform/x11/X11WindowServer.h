@@ -11,6 +11,7 @@
 // deliverPointerEvent. Main thread only.
 #include "platform/appkit/WindowServer.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11PixelFormat.h"
 
 #include <initializer_list>
 #include <map>
@@ -53,6 +54,8 @@ private:
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
         NSRect exposed{};                               // window points to copy from the backing again
         bool awaitingExpose = false;                    // mapped, and the server has not asked for pixels yet
+        std::optional<X11PixelFormat> format;           // how the server takes the window's pixels, once known
+        xcb_gcontext_t gc = XCB_NONE;
         bool redrawPending = false;
         // _NET_WM_STATE as this process last wrote it, while nobody else can have changed it.
         std::optional<std::vector<uint32_t>> ownStates;
