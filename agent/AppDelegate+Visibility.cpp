@@ -61,6 +61,8 @@ void AppDelegate::applyStartupVisibility(bool hiddenAtStart) {
                        panel->orderFront(self.get());
                        _ibWindowRect = panel->frame();
                    });
+    // The wait is idle time: the panel's drawing is done by the time it shows.
+    panel->drawAheadOfShowing();
 }
 
 void AppDelegate::setMaximumLevel() {

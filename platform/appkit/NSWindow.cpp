@@ -209,6 +209,10 @@ void NSWindow::displayIfNeeded() {
     if (viewsNeedDisplay_) display();
 }
 
+void NSWindow::drawAheadOfShowing() {
+    if (!visible_) WindowServer::shared().drawAhead(snapshot());
+}
+
 std::shared_ptr<NSScreen> NSWindow::screen() const { return NSScreen::mainScreen(); }
 
 void NSWindow::sendEvent(NSEvent* event) {

@@ -133,6 +133,10 @@ public:
     // Marks the views as drawn (the window server draws from the view tree when it wants to).
     void display();
     void displayIfNeeded();
+    // While the window is not shown: has its views drawn now, where the desktop keeps its pixels,
+    // rather than when it is ordered front (the desktop of the virtual machine draws only when a
+    // picture is asked for, and does nothing here).
+    void drawAheadOfShowing();
 
     std::shared_ptr<NSScreen> screen() const;
 

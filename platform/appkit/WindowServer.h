@@ -56,6 +56,10 @@ public:
     virtual void windowDidChange(const WindowSnapshot& window, WindowChange change) = 0;
     // Something in the window needs drawing again (sent once until the window is drawn).
     virtual void windowNeedsDisplay(long windowNumber) = 0;
+    // The window, not shown yet, is about to be: a server that keeps a window's pixels may draw
+    // them now, so that showing it waits for nothing but the desktop. Views that change before
+    // the window shows are drawn again when it does.
+    virtual void drawAhead(const WindowSnapshot&) {}
 
     // The pointer on the screen, origin at the bottom left of the main screen.
     virtual NSPoint mouseLocation() const = 0;

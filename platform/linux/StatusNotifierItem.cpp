@@ -6,7 +6,6 @@
 #include "platform/linux/DesktopLog.h"
 #include "platform/linux/MainLoopBus.h"
 
-#include <cairo.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -177,15 +176,12 @@ std::vector<StatusNotifierItem::Pixmap> StatusNotifierItem::pixmapsOf(const NSIm
     std::vector<Pixmap> pixmaps;
     if (!image) return pixmaps;
     for (const auto& representation : image->representations()) {
-        cairo_surface_t* surface = representation.surface();
-        if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) continue;
-        cairo_surface_flush(surface);
-        Pixmap pixmap{cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
+        PixelRows pixels = representation.pixelRows();
+        if (!pixels.data) continue;
+        Pixmap pixmap{pixels.width, pixels.height, {}};
         pixmap.argb.reserve(size_t(pixmap.width) * size_t(pixmap.height) * 4);
         for (int y = 0; y < pixmap.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+            const uint32_t* row = pixels.row(y);
             for (int x = 0; x < pixmap.width; ++x) {
                 uint32_t pixel = row[x];  // premultiplied, native byte order
                 uint32_t alpha = pixel >> 24;

@@ -1,4 +1,5 @@
 #include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11PixelFormat.h"
 
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowDrawing.h"
@@ -8,8 +9,6 @@
 #include "platform/system/SystemLog.h"
 #include "platform/system/asl.h"
 
-#include <cairo-xcb.h>
-#include <cairo.h>
 #include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
@@ -157,6 +156,7 @@ void X11WindowServer::windowDidChange(const WindowSnapshot& window, WindowChange
     if (change == WindowChange::Closed) {
         auto it = windows_.find(window.windowNumber);
         if (it == windows_.end()) return;
+        if (it->second.gc != XCB_NONE) xcb_free_gc(x_.xcb(), it->second.gc);
         if (it->second.id != XCB_NONE) xcb_destroy_window(x_.xcb(), it->second.id);
         windows_.erase(it);
         return;
@@ -353,6 +353,7 @@ void X11WindowServer::map(Shown& shown) {
     applyFrame(shown);
     xcb_map_window(x_.xcb(), shown.id);
     shown.mapped = true;
+    shown.awaitingExpose = true;
     shown.ownStates.reset();  // the window manager may change them from now on
     // A managed window may have been placed by the window manager: the frame says where it goes.
     applyFrame(shown);
@@ -379,10 +380,26 @@ void X11WindowServer::redraw(long windowNumber) {
     Shown& shown = it->second;
     shown.redrawPending = false;
     if (!shown.mapped) return;
+    NSRect send = NSUnionRect(drawBacking(shown), shown.exposed);
+    shown.exposed = {};
+    // A window just mapped is sent all of itself when its Expose comes.
+    if (!shown.awaitingExpose && !NSIsEmptyRect(send)) copyToServer(shown, send);
+}
+
+void X11WindowServer::drawAhead(const WindowSnapshot& window) {
+    Shown& shown = windows_[window.windowNumber];
+    shown.window = window;
+    // Views may mark themselves while they draw (a key keeps the title it drew): they are drawn
+    // again now, rather than once more when the window shows.
+    for (int pass = 0; pass < 3; ++pass)
+        if (NSIsEmptyRect(drawBacking(shown))) break;
+}
+
+NSRect X11WindowServer::drawBacking(Shown& shown) {
     std::shared_ptr<NSWindow> window;
     for (auto& w : NSWindow::allWindows())
-        if (w->windowNumber() == windowNumber) window = w;
-    if (!window) return;
+        if (w->windowNumber() == shown.window.windowNumber) window = w;
+    if (!window) return {};
 
     NSRect bounds{{0, 0}, window->frame().size};
     NSRect dirty = WindowDrawing::dirtyRect(*window);
@@ -390,52 +407,76 @@ void X11WindowServer::redraw(long windowNumber) {
         shown.backing = ImageGraphicsContext::create(bounds.size, scale_);
         dirty = bounds;
     }
-    dirty = NSUnionRect(dirty, shown.exposed);
-    shown.exposed = {};
     window->display();  // marks made while drawing ask for the next redraw
-    if (NSIsEmptyRect(dirty)) return;
+    if (NSIsEmptyRect(dirty)) return {};
     shown.backing->clearRect(dirty);
     WindowDrawing::draw(*window, shown.backing, dirty);
-    copyToServer(shown, dirty);
+    return dirty;
 }
 
 void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
     if (!shown.backing || !shown.mapped) return;
-    xcb_visualtype_t* visual = visualType(x_.screen(), shown.visual);
-    if (!visual) return;
-    int width = shown.backing->pixelWidth(), height = shown.backing->pixelHeight();
+    PixelRows pixels = shown.backing->pixelRows();
+    if (!pixels.data) return;
+    if (!shown.format) {
+        xcb_visualtype_t* visual = visualType(x_.screen(), shown.visual);
+        if (visual) shown.format = X11PixelFormat::of(*xcb_get_setup(x_.xcb()), *visual, shown.argb ? 32 : x_.screen()->root_depth);
+        if (!shown.format) {
+            serverLog("the window's visual has no pixel format windows can be drawn in");
+            return;
+        }
+        shown.gc = xcb_generate_id(x_.xcb());
+        xcb_create_gc(x_.xcb(), shown.gc, shown.id, 0, nullptr);
+    }
     double s = scale_;
     int left = std::max(0, int(std::floor(rect.origin.x * s)));
-    int top = std::max(0, int(std::floor(height - (rect.origin.y + rect.size.height) * s)));
-    int right = std::min(width, int(std::ceil((rect.origin.x + rect.size.width) * s)) + 1);
-    int bottom = std::min(height, int(std::ceil(height - rect.origin.y * s)) + 1);
+    int top = std::max(0, int(std::floor(pixels.height - (rect.origin.y + rect.size.height) * s)));
+    int right = std::min(pixels.width, int(std::ceil((rect.origin.x + rect.size.width) * s)) + 1);
+    int bottom = std::min(pixels.height, int(std::ceil(pixels.height - rect.origin.y * s)) + 1);
     if (right <= left || bottom <= top) return;
-    // The source is only the rectangle's pixels of the backing image: cairo sends its whole source
-    // to the server, and a key's press should not send the whole panel.
-    cairo_surface_t* backing = shown.backing->cairoSurface();
-    cairo_surface_flush(backing);
-    int stride = cairo_image_surface_get_stride(backing);
-    cairo_surface_t* part = cairo_image_surface_create_for_data(
-        cairo_image_surface_get_data(backing) + size_t(top) * size_t(stride) + size_t(left) * 4,
-        cairo_image_surface_get_format(backing), right - left, bottom - top, stride);
-    cairo_surface_t* target = cairo_xcb_surface_create(x_.xcb(), shown.id, visual, width, height);
-    cairo_t* cr = cairo_create(target);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (!shown.argb && !shown.window.opaque) {
-        // No compositor to blend with: see-through parts show a dark backdrop instead.
-        cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+
+    // What the server shows of a pixel: a translucent window is blended by the compositor at the
+    // window's alpha; without one, its see-through parts show a dark backdrop instead.
+    enum class Blend { None, WindowAlpha, OverBackdrop } blend = Blend::None;
+    uint32_t alpha = 255;
+    if (shown.argb) {
+        alpha = uint32_t(std::lround(std::clamp(shown.window.alpha, 0.0, 1.0) * 255));
+        if (alpha < 255) blend = Blend::WindowAlpha;
+    } else if (!shown.window.opaque) {
+        blend = Blend::OverBackdrop;
     }
-    cairo_set_source_surface(cr, part, left, top);
-    double alpha = shown.argb ? std::clamp(shown.window.alpha, 0.0, 1.0) : 1.0;
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
-    cairo_surface_destroy(part);
+    auto blended = [&](uint32_t p) -> uint32_t {
+        auto channel = [](uint32_t p, int shift) { return (p >> shift) & 0xff; };
+        auto scaled = [](uint32_t c, uint32_t by) { return (c * by + 127) / 255; };
+        if (blend == Blend::WindowAlpha)
+            return scaled(channel(p, 24), alpha) << 24 | scaled(channel(p, 16), alpha) << 16 |
+                   scaled(channel(p, 8), alpha) << 8 | scaled(channel(p, 0), alpha);
+        constexpr uint32_t kBackdrop[] = {31, 31, 36};  // red, green, blue: 0.12, 0.12, 0.14
+        uint32_t rest = 255 - channel(p, 24);
+        return 0xff000000u | (channel(p, 16) + scaled(kBackdrop[0], rest)) << 16 |
+               (channel(p, 8) + scaled(kBackdrop[1], rest)) << 8 | (channel(p, 0) + scaled(kBackdrop[2], rest));
+    };
+
+    // In strips that each fit in one request.
+    int width = right - left;
+    size_t rowBytes = shown.format->rowBytes(width);
+    size_t room = size_t(xcb_get_maximum_request_length(x_.xcb())) * 4 - sizeof(xcb_put_image_request_t);
+    int rowsPerStrip = int(std::max<size_t>(1, std::min<size_t>(room / rowBytes, size_t(bottom - top))));
+    std::vector<uint8_t> strip(rowBytes * size_t(rowsPerStrip));
+    std::vector<uint32_t> row(blend == Blend::None ? 0 : size_t(width));
+    for (int y = top; y < bottom; y += rowsPerStrip) {
+        int rows = std::min(rowsPerStrip, bottom - y);
+        for (int i = 0; i < rows; ++i) {
+            const uint32_t* source = pixels.row(y + i) + left;
+            if (blend != Blend::None) {
+                std::transform(source, source + width, row.begin(), blended);
+                source = row.data();
+            }
+            shown.format->packRow(source, width, strip.data() + size_t(i) * rowBytes);
+        }
+        xcb_put_image(x_.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, shown.id, shown.gc, uint16_t(width), uint16_t(rows),
+                      int16_t(left), int16_t(y), 0, shown.format->depth(), uint32_t(rowBytes * size_t(rows)), strip.data());
+    }
 }
 
 X11WindowServer::Shown* X11WindowServer::byXWindow(xcb_window_t window) {
@@ -466,6 +507,7 @@ void X11WindowServer::handle(const xcb_generic_event_t& event) {
         const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
         Shown* shown = byXWindow(expose.window);
         if (!shown) return;
+        shown->awaitingExpose = false;
         double height = shown->window.frame.size.height;
         NSRect rect{{expose.x / scale_, height - (expose.y + expose.height) / scale_},
                     {expose.width / scale_, expose.height / scale_}};

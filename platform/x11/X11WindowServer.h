@@ -11,6 +11,7 @@
 // deliverPointerEvent. Main thread only.
 #include "platform/appkit/WindowServer.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11PixelFormat.h"
 
 #include <initializer_list>
 #include <map>
@@ -29,6 +30,7 @@ public:
 
     void windowDidChange(const WindowSnapshot& window, WindowChange change) override;
     void windowNeedsDisplay(long windowNumber) override;
+    void drawAhead(const WindowSnapshot& window) override;
     NSPoint mouseLocation() const override;
     NSRect mainScreenFrame() const override;
     void movePointer(NSPoint location) override;
@@ -51,6 +53,9 @@ private:
         xcb_visualid_t visual = 0;
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
         NSRect exposed{};                               // window points to copy from the backing again
+        bool awaitingExpose = false;                    // mapped, and the server has not asked for pixels yet
+        std::optional<X11PixelFormat> format;           // how the server takes the window's pixels, once known
+        xcb_gcontext_t gc = XCB_NONE;
         bool redrawPending = false;
         // _NET_WM_STATE as this process last wrote it, while nobody else can have changed it.
         std::optional<std::vector<uint32_t>> ownStates;
@@ -66,6 +71,8 @@ private:
     // Draws the windows that wait for it; before the run loop waits.
     void redrawPending();
     void redraw(long windowNumber);
+    // Brings the backing image up to date with the window's views: what it drew (window points).
+    NSRect drawBacking(Shown& shown);
     void copyToServer(Shown& shown, NSRect rect);
     void handle(const xcb_generic_event_t& event);
     void deliverPointer(xcb_window_t window, NSEventType type, int16_t rootX, int16_t rootY);

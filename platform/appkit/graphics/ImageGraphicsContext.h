@@ -4,6 +4,7 @@
 // A zero-size context has no pixels: drawing into it does nothing and it writes no PNG.
 #include "platform/appkit/graphics/NSGraphicsContext.h"
 #include "platform/appkit/graphics/NSImage.h"
+#include "platform/appkit/graphics/PixelRows.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,9 +43,9 @@ public:
 
     // Makes the rectangle (context coordinates, widened to whole pixels) fully transparent again.
     void clearRect(NSRect rect);
-    // The pixels, for a window server that shows them (ARGB32, premultiplied); valid while the
-    // context lives.
-    cairo_surface_t* cairoSurface() const { return surface_; }
+    // The pixels, for a window server that shows them; valid while the context lives and does not
+    // draw.
+    PixelRows pixelRows() const;
 
     ImageGraphicsContext(NSSize size, double scale, int pixelWidth, int pixelHeight);
 

@@ -3,6 +3,7 @@
 // that suits the context's scale. Named images come from a bundle's Resources folder as
 // "name.png" and "name@2x.png". Main thread (named images are cached there).
 #include "platform/appkit/graphics/NSGraphics.h"
+#include "platform/appkit/graphics/PixelRows.h"
 #include "platform/foundation/NSGeometry.h"
 #include "platform/foundation/NSObject.h"
 
@@ -28,6 +29,8 @@ public:
 
         // nullptr only when a file that began as a PNG turned out damaged further in.
         cairo_surface_t* surface() const;
+        // The bitmap's pixels, valid while it lives; none without an alpha channel (an opaque PNG).
+        PixelRows pixelRows() const;
         // The bitmap repeated side by side to at least kMinimumTileWidth pixels (the bitmap
         // itself when it is that wide, or taller than that), made once: a pattern fill composites
         // one run per tile, and a run of a few pixels costs about what a run of hundreds does.

@@ -46,6 +46,19 @@ public:
     void drawRect(NSRect) override { NSColor::colorWithCalibratedRed(red, green, blue, 1)->drawSwatchInRect(bounds()); }
 };
 
+// A swatch that counts its draws, and may mark itself once more from its first draw (as a key that
+// keeps the title it drew does).
+class CountingSwatch : public Swatch {
+public:
+    using Swatch::Swatch;
+    int draws = 0;
+    bool marksFromFirstDraw = false;
+    void drawRect(NSRect dirty) override {
+        if (++draws == 1 && marksFromFirstDraw) setNeedsDisplay(true);
+        Swatch::drawRect(dirty);
+    }
+};
+
 class LiveX11 : public LiveBackendTest {
 protected:
     static void settle(double seconds = 0.3) { RunLoop::main().runUntil([] { return false; }, seconds); }
@@ -198,6 +211,30 @@ TEST_F(LiveX11, AViewThatChangesReachesTheServerInItsPlaceAlone) {
     EXPECT_EQ(pixelOf(*window, 41, 11), (std::array<int, 3>{0, 0, 255}));  // the right view's corners
     EXPECT_EQ(pixelOf(*window, 69, 28), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(pixelOf(*window, 20, 20), (std::array<int, 3>{255, 0, 0}));  // the left view, as it was
+}
+
+TEST_F(LiveX11, AWindowDrawnAheadShowsWithoutDrawingAgainWhatDidNotChange) {
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 0, 90, 40), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    auto still = std::make_shared<CountingSwatch>(NSMakeRect(0, 0, 30, 40));
+    auto changed = std::make_shared<CountingSwatch>(NSMakeRect(30, 0, 30, 40));
+    auto marking = std::make_shared<CountingSwatch>(NSMakeRect(60, 0, 30, 40));
+    marking->marksFromFirstDraw = true;
+    for (const auto& view : {still, changed, marking}) window->contentView()->addSubview(view);
+
+    window->drawAheadOfShowing();
+    EXPECT_EQ(still->draws, 1);
+    EXPECT_EQ(marking->draws, 2);  // what it marked while drawing is drawn ahead too
+    changed->red = 0, changed->blue = 1;
+    changed->setNeedsDisplay(true);
+    window->orderFront(nullptr);
+    settle();
+
+    EXPECT_EQ(still->draws, 1);
+    EXPECT_EQ(marking->draws, 2);
+    EXPECT_EQ(changed->draws, 2);  // a change after the drawing ahead shows
+    EXPECT_EQ(pixelOf(*window, 15, 20), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixelOf(*window, 45, 20), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(pixelOf(*window, 75, 20), (std::array<int, 3>{255, 0, 0}));
 }
 
 }  // namespace
