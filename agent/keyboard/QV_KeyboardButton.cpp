@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <typeinfo>
 
 namespace {
 
@@ -110,8 +109,8 @@ void QV_KeyboardButton::modifierStateChanged(NSNotification* notification) {
 void QV_KeyboardButton::showTitleOfState(int32_t state) {
     int index = stateIndex(state);
     if (index < 0) return;
-    titleState_ = state;
-    const std::string* title = titleByState_[size_t(index)];
+    modifierTitles_.state = state;
+    const std::string* title = modifierTitles_.byState[size_t(index)];
     // An empty regular title keeps whatever modifier title showed last, and the cell's state too.
     if (index == 0 && (!title || title->empty())) return;
     if (QV_KeyboardButtonCell* cell = keyboardCell()) cell->setModifierState(index == 0 ? 0 : 1);
@@ -122,19 +121,20 @@ void QV_KeyboardButton::showTitleOfState(int32_t state) {
 void QV_KeyboardButton::keepTitles(const std::string& title, std::string_view alternate) {
     titles_ = {{kRegular, title}};
     titles_.merge(modifierTitles(alternate));
-    titleByState_.fill(nullptr);
-    titleByState_[0] = &titles_.at(kRegular);
+    auto& byState = modifierTitles_.byState;
+    byState.fill(nullptr);
+    byState[0] = &titles_.at(kRegular);
     for (size_t i = 0; i < std::size(kStateNames); ++i)
-        if (auto found = titles_.find(kStateNames[i].name); found != titles_.end()) titleByState_[i + 1] = &found->second;
+        if (auto found = titles_.find(kStateNames[i].name); found != titles_.end()) byState[i + 1] = &found->second;
 }
 
 void QV_KeyboardButton::setTitles(std::string title, std::string alternate) {
     keepTitles(title, alternate);
     setAlternateTitle(std::move(alternate));
     // The state's title of the new titles; the regular one where they have none for it.
-    int index = stateIndex(titleState_);
-    const std::string* shown = index >= 0 ? titleByState_[size_t(index)] : nullptr;
-    if (!shown || shown->empty()) shown = titleByState_[0];
+    int index = stateIndex(modifierTitles_.state);
+    const std::string* shown = index >= 0 ? modifierTitles_.byState[size_t(index)] : nullptr;
+    if (!shown || shown->empty()) shown = modifierTitles_.byState[0];
     setTitle(*shown);
 }
 
@@ -168,11 +168,9 @@ float QV_KeyboardButton::getFloatFromKey(std::string_view key, std::string_view 
     return quorprefs::getFloatFromKey(key, appID, fallback);
 }
 
-QV_KeyboardButtonCell* QV_KeyboardButton::keyboardCell() const {
-    NSButtonCell* cell = buttonCell();
-    // The exact type first: every key of the shipped keyboard has it, and the test is a compare.
-    if (cell && typeid(*cell) == typeid(QV_KeyboardButtonCell)) return static_cast<QV_KeyboardButtonCell*>(cell);
-    return dynamic_cast<QV_KeyboardButtonCell*>(cell);
+void QV_KeyboardButton::setCell(std::shared_ptr<NSCell> cell) {
+    NSButton::setCell(std::move(cell));
+    modifierTitles_.cell = dynamic_cast<QV_KeyboardButtonCell*>(buttonCell());
 }
 
 std::shared_ptr<QV_KeyboardViewController> QV_KeyboardButton::keyboardController() const {

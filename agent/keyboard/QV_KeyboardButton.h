@@ -53,7 +53,8 @@ public:
     float getFloatFromKey(std::string_view key, std::string_view appID, float fallback) const;
 
     // The cell as a key-button cell, or nullptr when the description gave another kind.
-    QV_KeyboardButtonCell* keyboardCell() const;
+    QV_KeyboardButtonCell* keyboardCell() const { return modifierTitles_.cell; }
+    void setCell(std::shared_ptr<NSCell> cell) override;
 
     // The title and alternate title the interface description gave (the US layout's).
     const std::string& interfaceTitle() const { return interfaceTitle_; }
@@ -84,15 +85,21 @@ private:
     std::map<std::string, std::string> titles_;
     std::string interfaceTitle_;
     std::string interfaceAlternateTitle_;
-    int32_t titleState_ = 0;  // the latest recognised modifier state
     double longPressDelay_ = 1.0;
     // A long press under way: the alternates offered at the press, whether they show yet.
     std::vector<std::string> alternates_;
     bool alternatesShown_ = false;
     RunLoop::TimerId longPressTimer_ = 0;
-    // The same titles by state: the regular title first, then the modifier states in the order of
-    // the alternate title's parts; nullptr where there is none. Points into titles_, and both are
-    // made together (at load and when the layout retitles the key): a modifier change reaches every
-    // key and looks up only here.
-    std::array<const std::string*, 6> titleByState_{};
+    // What a modifier change reads of the key, in one cache line of its own: a change reaches
+    // every key, and the rest of the key stays untouched for most of them.
+    struct alignas(64) ModifierTitles {
+        // The cell as a key-button cell, kept by setCell (the one way the cell changes).
+        QV_KeyboardButtonCell* cell = nullptr;
+        int32_t state = 0;  // the latest recognised modifier state
+        // The titles by state: the regular title first, then the modifier states in the order of
+        // the alternate title's parts; nullptr where there is none. Points into titles_, and both
+        // are made together (at load and when the layout retitles the key).
+        std::array<const std::string*, 6> byState{};
+    };
+    ModifierTitles modifierTitles_;
 };

@@ -17,8 +17,14 @@ void QV_KeyboardButtonCell::setModifierState(std::optional<long> state) {
     long value = state.value_or(kNoState);
     if (modifierState_.load(std::memory_order_relaxed) == value) return;
     modifierState_.store(value, std::memory_order_release);
-    // Whether the picture shows depends on it.
-    changed();
+    // Only whether the picture shows depends on it: a key without one, or one titled with the
+    // placeholder space, looks the same either way and is not drawn again (a title change that
+    // comes with the state marks the key itself).
+    if (picturesHideBehindModifierTitles()) changed();
+}
+
+bool QV_KeyboardButtonCell::picturesHideBehindModifierTitles() const {
+    return (image() || alternateImage()) && !titleIs(" ");
 }
 
 void QV_KeyboardButtonCell::setAppearance(const QV_KeyboardAppearance& appearance) {

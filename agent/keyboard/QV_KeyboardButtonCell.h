@@ -53,6 +53,9 @@ private:
     // High contrast draws titles and pictures dark on a light face: a held key, or one that is on.
     bool drawsDarkOnLight() const;
 
+    // Whether the key's look depends on modifierState (see drawImage).
+    bool picturesHideBehindModifierTitles() const;
+
     static constexpr long kNoState = std::numeric_limits<long>::min();
     // Atomic rather than locked: every key is told of every modifier change.
     std::atomic<long> modifierState_{kNoState};

@@ -64,6 +64,7 @@ std::shared_ptr<NSObject> NSNotificationCenter::addObserverForName(std::optional
     auto token = std::make_shared<NSObject>();
     auto registration = std::make_shared<Observer>();
     registration->observer = token.get();
+    registration->hasBlock = bool(block);
     registration->block = std::move(block);
     registration->name = std::move(name);
     registration->object = object;
@@ -158,10 +159,16 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
         snapshot = observers_;
     }
     ClassRegistry& registry = ClassRegistry::shared();
-    for (const Observer* o : snapshot->reachedBy(notification.name())) {
+    const std::vector<const Observer*>& reached = snapshot->reachedBy(notification.name());
+    for (size_t i = 0; i < reached.size(); ++i) {
+        const Observer* o = reached[i];
+        // The registrations and their observers lie apart in memory, and a keyboard's post passes
+        // a hundred of them: ask for the next ones while this one is called.
+        if (i + 2 < reached.size()) __builtin_prefetch(reached[i + 2]);
+        if (i + 1 < reached.size()) __builtin_prefetch(reached[i + 1]->observer);
         if (o->object && o->object != notification.object()) continue;
         if (o->removed.load()) continue;
-        if (o->block) {
+        if (o->hasBlock) {
             o->block(&notification);
             continue;
         }

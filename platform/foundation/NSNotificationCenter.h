@@ -79,23 +79,27 @@ public:
     static void removeDestroyedObserver(NSObject* observer);
 
 private:
-    struct Observer {
-        uint64_t id = 0;
-        NSObject* observer = nullptr;          // identity, for removal
-        std::weak_ptr<NSObject> weakObserver;  // set when the observer is owned by a shared_ptr
-        bool owned = false;
-        std::string selector;
-        std::function<void(NSNotification*)> block;
-        std::optional<std::string> name;
-        NSObject* object = nullptr;
+    // What a post reads of every registration it passes comes first and fills one cache line:
+    // a post to a keyboard's keys passes a hundred of them, and each is touched once per post.
+    struct alignas(64) Observer {
         // Set when the registration goes, so that a delivery under way passes it by.
         mutable std::atomic<bool> removed{false};
+        bool owned = false;
+        bool hasBlock = false;
+        NSObject* object = nullptr;
+        NSObject* observer = nullptr;          // identity, for removal
         // The selector's action for the observer's type, found at registration: a post to many
         // observers then skips a registry walk each. Used only while the registry's generation
         // and the observer's dynamic type are still those it was found for.
         const std::function<void(NSObject&, NSObject*)>* action = nullptr;
         const std::type_info* actionType = nullptr;
         uint64_t actionGeneration = 0;
+        std::weak_ptr<NSObject> weakObserver;  // set when the observer is owned by a shared_ptr
+        // Read at registration, removal and for a block's call only.
+        uint64_t id = 0;
+        std::string selector;
+        std::function<void(NSNotification*)> block;
+        std::optional<std::string> name;
     };
     struct ObserverList {
         std::vector<std::shared_ptr<const Observer>> all;  // in the order of registration

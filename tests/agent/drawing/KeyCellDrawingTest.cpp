@@ -241,6 +241,43 @@ TEST(KeyTitle, IsDrawnWhiteWhateverColourItWasGiven) {
     EXPECT_TRUE(colour->isEqual(*NSColor::whiteColor()));
 }
 
+// Every latch tells every key its modifierState; only a key whose picture it hides or brings back
+// looks different, and only that one asks to be drawn again.
+TEST(KeyImage, AModifierStateChangeAsksForARedrawExactlyWhenThePictureShowsOrHides) {
+    struct Case {
+        const char* what;
+        std::string title;
+        bool picture, alternatePicture;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"a title without a picture", "A", false, false, false},
+        {"an empty title without a picture", "", false, false, false},
+        {"a title with a picture", "esc", true, false, true},
+        {"a title with an alternate picture only", "esc", false, true, true},
+        {"the placeholder space with a picture", " ", true, false, false},
+    };
+    auto picture = glyph();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key key({60, 40}, c.title);
+        if (c.picture) key.cell->setImage(picture);
+        if (c.alternatePicture) {
+            key.cell->setButtonType(NSToggleButton);  // on, it shows its alternate picture
+            key.cell->setAlternateImage(picture);
+            key.cell->setState(NSOnState);
+        }
+        for (long state : {1L, 0L, 1L}) {
+            key.draw();
+            size_t shownBefore = key.draw()->images().size();
+            ASSERT_FALSE(key.button->needsDisplay());
+            key.cell->setModifierState(state);
+            EXPECT_EQ(key.button->needsDisplay(), c.redrawn) << "state " << state;
+            EXPECT_EQ(key.draw()->images().size() != shownBefore, c.redrawn) << "state " << state;
+        }
+    }
+}
+
 TEST(KeyTitle, DrawingSettlesAfterOneRedrawAndThenAsksForNoMore) {
     Key key;
     key.draw();

@@ -127,3 +127,24 @@ TEST_F(KeyTitles, LatchingShiftOrCapsLockRetitlesEveryKeyOfBothLayouts) {
     tap(3);  // F3 releases all but caps lock
     expectEveryKeyShows("shift", 1);
 }
+
+// The modifier state goes to the cell the key has at the time, whichever it was given last.
+TEST_F(KeyTitles, TheModifierStateReachesTheCellTheKeyHasNow) {
+    auto button = looseKey("a", "A");
+    auto first = button->keyboardCell();
+    ASSERT_NE(first, nullptr);
+    auto second = std::make_shared<QV_KeyboardButtonCell>();
+    second->setTitle("a");
+    button->setCell(second);
+    EXPECT_EQ(button->keyboardCell(), second.get());
+    postModifierState(0x20000);
+    EXPECT_EQ(second->modifierState(), 1);
+    EXPECT_EQ(button->title(), "A");
+
+    auto plain = std::make_shared<NSButtonCell>();
+    button->setCell(plain);
+    EXPECT_EQ(button->keyboardCell(), nullptr);
+    postModifierState(0);
+    EXPECT_EQ(second->modifierState(), 1) << "a cell the key no longer has is left alone";
+    EXPECT_EQ(button->title(), "a");
+}
