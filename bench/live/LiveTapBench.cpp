@@ -14,8 +14,11 @@
 #include <xcb/xtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,10 +64,14 @@ public:
         double start = Clock::monotonicSeconds();
         send();
         xcb_flush(c_);
+        // The recorder sleeps in poll() until the server writes to it, as the focused application
+        // does: the time is read when the event arrives, not at the next turn of a sleeping loop
+        // (a 20 µs nanosleep lasts 50-110 µs here, the default timer slack included).
+        pollfd readable{xcb_get_file_descriptor(c_), POLLIN, 0};
         while (Clock::monotonicSeconds() - start < 1) {
             xcb_generic_event_t* event = xcb_poll_for_event(c_);
             if (!event) {
-                pause(0.00002);
+                poll(&readable, 1, 10);
                 continue;
             }
             bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
@@ -240,6 +247,78 @@ void BM_XTestKeyPressFloor(benchmark::State& state) {
     measure(state, [&] { desk.key(38); });  // the A key of the evdev keymaps
 }
 BENCHMARK(BM_XTestKeyPressFloor)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The least any keyboard that is a process of its own can do: a client with a window that, on a
+// ButtonPress in it, sends XTest's press and release of the A key at once. It runs in a process
+// forked from this one, with a connection of its own, asleep in poll() between taps as a
+// keyboard's run loop is; what it adds over the floor is the crossing of a process.
+class Relay {
+public:
+    static constexpr int kX = 0, kY = 0, kWidth = 200, kHeight = 100;
+
+    explicit Relay(const std::string& display) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            _exit(serve(display, ready[1]));
+        }
+        close(ready[1]);
+        char byte = 0;
+        started_ = pid_ > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+    }
+    ~Relay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool started() const { return started_; }
+
+private:
+    static int serve(const std::string& display, int ready) {
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) return 1;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_window_t window = xcb_generate_id(c);
+        uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, kX, kY, kWidth, kHeight, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // mapped once it answers
+        if (write(ready, "1", 1) != 1) return 1;
+        close(ready);
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        while (!xcb_connection_has_error(c)) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+                    xcb_test_fake_input(c, XCB_KEY_PRESS, 38, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                    xcb_test_fake_input(c, XCB_KEY_RELEASE, 38, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                    xcb_flush(c);
+                }
+                std::free(event);
+            }
+            poll(&fd, 1, -1);
+        }
+        return 0;
+    }
+
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+void BM_XTestRelayTap(benchmark::State& state) {
+    Desk& desk = Desk::shared();
+    if (!desk.ok()) return state.SkipWithError("no private X server (Xvfb)");
+    Relay relay(desk.display());
+    if (!relay.started()) return state.SkipWithError("the relay did not start");
+    desk.drain(0.1);
+    measure(state, [&] { desk.tap(Relay::kX + Relay::kWidth / 2, Relay::kY + Relay::kHeight / 2); });
+}
+BENCHMARK(BM_XTestRelayTap)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The point in the keyboard's window of the key tagged 43 (A), from the interface description.
 std::array<int, 2> keyAOnPanel(const std::array<int, 4>& window) {

@@ -25,14 +25,20 @@ std::unique_ptr<X11Keymap> X11Keymap::open(X11Connection& connection, std::strin
         if (error) *error = "the X server's keymap cannot be read";
         return nullptr;
     }
-    // Follow the server: a new keyboard, a changed map, a changed state (the layout group).
-    constexpr uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    // Follow the server: a new keyboard, a changed map, a changed layout group. Of the state only
+    // the group: a pointer button or a key changes the rest, and every tap on the panel would
+    // otherwise bring the server's notes of it ahead of the button press, and after the key too.
+    constexpr uint16_t whole = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    constexpr uint16_t events = whole | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
                                   XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                   XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                   XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(connection.xcb(), uint16_t(device), events, 0, events, mapParts, mapParts, nullptr);
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = 0x3fff;  // every part of the state: those not named below are not selected
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_BASE |
+                           XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_aux(connection.xcb(), uint16_t(device), events, 0, whole, mapParts, mapParts, &details);
     X11Keymap* self = keymap.get();
     connection.subscribe([self](const xcb_generic_event_t& event) { self->handle(event); });
     return keymap;

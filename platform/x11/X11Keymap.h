@@ -29,7 +29,6 @@ public:
     uint16_t modifierMaskOfKeysym(std::string_view keysymName) const;
 
     xkb_keymap* keymap() const { return keymap_; }
-    xkb_state* state() const { return state_; }
     // The layout group that types now.
     xkb_layout_index_t layout() const;
     // The core modifier mask of the third level (ISO_Level3_Shift, AltGr) when the layout that types
@@ -53,7 +52,7 @@ private:
     int32_t device_;
     uint8_t eventBase_;
     xkb_keymap* keymap_ = nullptr;
-    xkb_state* state_ = nullptr;
+    xkb_state* state_ = nullptr;  // only its layout group is kept current (StateNotify selects the group)
     std::vector<std::function<void()>> listeners_;
     std::vector<std::vector<xcb_keycode_t>> modifierKeys_;  // the core modifier map, by modifier
 };

@@ -9,6 +9,7 @@
 #include "platform/iokit/IOHIDSystem.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/XcbXkb.h"
 #include "platform/x11/XTestTextTyper.h"
 #include "tests/support/HIDSystemConnection.h"
 #include "tests/support/LiveDesktopTest.h"
@@ -96,6 +97,25 @@ TEST_F(LiveText, TheLayoutFollowsSetxkbmapAndItsKeyCapsAreWhatTheKeysType) {
     ASSERT_EQ(runProgram({"setxkbmap", "-display", x.display(), "de", "-variant", "nodeadkeys"}).status, 0);
     EXPECT_TRUE(RunLoop::main().runUntil(
         [&] { return TISCopyCurrentKeyboardLayoutInputSource()->inputSourceID == "de(nodeadkeys)"; }, 10));
+}
+
+// Of the keyboard's state only the group is followed: a layout switch another client makes is
+// heard, though modifiers and pointer buttons are not.
+TEST_F(LiveText, TheLayoutFollowsTheGroupAnotherClientLocks) {
+    ASSERT_EQ(runProgram({"setxkbmap", "-display", x.display(), "us,de"}).status, 0);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return TISCopyCurrentKeyboardLayoutInputSource()->inputSourceID == "us"; }, 10));
+    xcb_connection_t* other = xcb_connect(x.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    std::free(xcb_xkb_use_extension_reply(other, xcb_xkb_use_extension(other, 1, 0), nullptr));
+    for (uint8_t group : {1, 0}) {
+        xcb_xkb_latch_lock_state(other, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0);
+        xcb_flush(other);
+        const char* expected = group ? "de" : "us";
+        EXPECT_TRUE(RunLoop::main().runUntil(
+            [&] { return TISCopyCurrentKeyboardLayoutInputSource()->inputSourceID == expected; }, 10))
+            << "group " << int(group);
+    }
+    xcb_disconnect(other);
 }
 
 TEST_F(LiveText, TextTypesThroughASpareKeycodeAndLeavesKeysHotKeysAndTheKeymapAsTheyWere) {
