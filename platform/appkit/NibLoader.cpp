@@ -9,6 +9,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NSBundle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -41,12 +42,13 @@ std::string classOf(const NSObject* object) { return object ? object->className(
 
 NibEntry::NibEntry(const json& json, std::string label) : json_(json), label_(std::move(label)) {
     if (!json_.is_object()) fail("is not a JSON object");
+    used_.reserve(json_.size());
 }
 
 const json* NibEntry::take(const char* key) {
     auto it = json_.find(key);
     if (it == json_.end()) return nullptr;
-    used_.insert(key);
+    used_.push_back(&*it);
     return &*it;
 }
 
@@ -113,9 +115,10 @@ std::optional<long> NibEntry::named(const char* key, const std::map<std::string,
     if (!v) return std::nullopt;
     if (numbers && v->is_number_integer()) return v->get<long>();
     if (v->is_string()) {
-        auto it = names.find(v->get<std::string>());
+        const std::string& name = v->get_ref<const std::string&>();
+        auto it = names.find(name);
         if (it != names.end()) return it->second;
-        fail("unknown " + inQuotes(key) + " " + inQuotes(v->get<std::string>()));
+        fail("unknown " + inQuotes(key) + " " + inQuotes(name));
     }
     fail(inQuotes(key) + " must be a name" + (numbers ? " or an integer" : ""));
 }
@@ -127,7 +130,7 @@ std::optional<unsigned long> NibEntry::mask(const char* key, const std::map<std:
     if (!v->is_array()) fail(inQuotes(key) + " must be a number or a list of names");
     unsigned long mask = 0;
     for (const auto& e : *v) {
-        auto it = e.is_string() ? names.find(e.get<std::string>()) : names.end();
+        auto it = e.is_string() ? names.find(e.get_ref<const std::string&>()) : names.end();
         if (it == names.end()) fail("unknown " + inQuotes(key) + " entry " + e.dump());
         mask |= it->second;
     }
@@ -151,7 +154,7 @@ const json* NibEntry::array(const char* key) {
 
 void NibEntry::finish() const {
     for (auto it = json_.begin(); it != json_.end(); ++it)
-        if (!used_.count(it.key())) fail("unknown attribute " + inQuotes(it.key()));
+        if (std::find(used_.begin(), used_.end(), &*it) == used_.end()) fail("unknown attribute " + inQuotes(it.key()));
 }
 
 // --- NibReader -------------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ public:
 private:
     const nlohmann::json& json_;
     std::string label_;
-    std::set<std::string> used_;
+    std::vector<const nlohmann::json*> used_;  // the values taken: an object has few keys
 };
 
 class NibReader {

@@ -97,21 +97,15 @@ std::shared_ptr<const NSNotificationCenter::ObserverList> NSNotificationCenter::
 }
 
 void NSNotificationCenter::add(std::shared_ptr<Observer> registration) {
+    std::shared_ptr<const ObserverList> replaced;  // released after the lock
     std::lock_guard lock(mutex_);
     registration->id = nextId_++;
-    // The index grows by the one registration: a keyboard's keys register one after another.
-    auto list = std::make_shared<ObserverList>(*observers_);
-    const Observer* added = registration.get();
-    if (added->name) {
-        auto [entry, isNew] = list->byName.try_emplace(*added->name);
-        if (isNew) entry->second = list->anyName;
-        entry->second.push_back(added);
-    } else {
-        list->anyName.push_back(added);
-        for (auto& [name, reached] : list->byName) reached.push_back(added);
-    }
-    list->all.push_back(std::move(registration));
-    observers_ = std::move(list);
+    registered_.push_back(std::move(registration));
+    replaced = std::move(observers_);
+}
+
+void NSNotificationCenter::indexLocked() {
+    if (!observers_) observers_ = indexed(registered_);
 }
 
 void NSNotificationCenter::removeObserver(NSObject* observer) {
@@ -132,18 +126,14 @@ void NSNotificationCenter::removeWhere(const std::function<bool(const Observer&)
     std::vector<std::shared_ptr<const Observer>> removed;
     std::shared_ptr<const ObserverList> replaced;  // released after the lock too
     std::lock_guard lock(mutex_);
-    std::vector<std::shared_ptr<const Observer>> kept;
-    kept.reserve(observers_->all.size());
-    for (const auto& o : observers_->all) {
-        if (!matches(*o)) {
-            kept.push_back(o);
-            continue;
-        }
+    std::erase_if(registered_, [&](const std::shared_ptr<const Observer>& o) {
+        if (!matches(*o)) return false;
         o->removed.store(true);
         removed.push_back(o);
-    }
+        return true;
+    });
     if (removed.empty()) return;
-    replaced = std::exchange(observers_, indexed(std::move(kept)));
+    replaced = std::move(observers_);
 }
 
 void NSNotificationCenter::postNotificationName(const std::string& name, NSObject* object,
@@ -156,6 +146,7 @@ void NSNotificationCenter::postNotification(NSNotification& notification) {
     std::shared_ptr<const ObserverList> snapshot;
     {
         std::lock_guard lock(mutex_);
+        indexLocked();
         snapshot = observers_;
     }
     ClassRegistry& registry = ClassRegistry::shared();

@@ -113,9 +113,13 @@ private:
     void add(std::shared_ptr<Observer> registration);
     void removeWhere(const std::function<bool(const Observer&)>& matches);
 
+    // The snapshot for posts, made from registered_ at the first post after a change (nullptr
+    // until then), so that a keyboard's keys registering one after another index once, not once
+    // each. Never changed in place: a delivery holds the list it started with while observers come
+    // and go.
+    void indexLocked();
     std::mutex mutex_;
-    // Replaced whole on every change and never changed in place: a delivery holds the list it
-    // started with while observers come and go.
-    std::shared_ptr<const ObserverList> observers_ = std::make_shared<const ObserverList>();
+    std::vector<std::shared_ptr<const Observer>> registered_;  // in the order of registration
+    std::shared_ptr<const ObserverList> observers_;
     uint64_t nextId_ = 1;
 };
