@@ -22,6 +22,11 @@
 #include "platform/x11/XTestInjector.h"
 #include "platform/x11/XTestTextTyper.h"
 #include "platform/x11/XcbRandR.h"
+#include "platform/x11/XcbXkb.h"
+
+#include <xcb/randr.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,12 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, UinputCalls& ui
     backend->connection_ = X11Connection::open(nullptr, error);
     if (!backend->connection_) return nullptr;
     X11Connection& x = *backend->connection_;
+    // What the parts below first ask of the server goes out at once, so that the replies come in
+    // while the keymap is read instead of one round trip each later.
+    for (xcb_extension_t* extension : {&xcb_xkb_id, &xcb_test_id, &xcb_randr_id, &xcb_input_id})
+        xcb_prefetch_extension_data(x.xcb(), extension);
+    X11WindowServer::askForAtoms(x);
+    X11TextInput::askForAtoms(x);
     backend->keymap_ = X11Keymap::open(x, error);
     if (!backend->keymap_) return nullptr;
     if (injector.uinput) backend->injector_ = std::move(injector.uinput);

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/RunLoop.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +40,20 @@ std::unique_ptr<X11Connection> X11Connection::open(const char* display, std::str
 X11Connection::X11Connection(xcb_connection_t* connection, xcb_screen_t* screen)
     : connection_(connection), screen_(screen) {}
 
-X11Connection::~X11Connection() { xcb_disconnect(connection_); }
+X11Connection::~X11Connection() {
+    for (const auto& [name, cookie] : askedAtoms_) xcb_discard_reply(connection_, cookie.sequence);
+    xcb_disconnect(connection_);
+}
 
 xcb_atom_t X11Connection::atom(std::string_view name) {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
-    auto cookie = xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.data());
+    xcb_intern_atom_cookie_t cookie;
+    if (auto asked = askedAtoms_.find(name); asked != askedAtoms_.end()) {
+        cookie = asked->second;
+        askedAtoms_.erase(asked);
+    } else {
+        cookie = xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.data());
+    }
     xcb_atom_t atom = XCB_ATOM_NONE;
     if (auto* reply = xcb_intern_atom_reply(connection_, cookie, nullptr)) {
         atom = reply->atom;
@@ -55,19 +63,10 @@ xcb_atom_t X11Connection::atom(std::string_view name) {
     return atom;
 }
 
-void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
-    std::vector<std::pair<std::string_view, xcb_intern_atom_cookie_t>> asked;
+void X11Connection::askForAtoms(std::initializer_list<std::string_view> names) {
     for (std::string_view name : names)
-        if (!atoms_.contains(name) && std::none_of(asked.begin(), asked.end(), [&](const auto& a) { return a.first == name; }))
-            asked.emplace_back(name, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.data()));
-    for (const auto& [name, cookie] : asked) {
-        xcb_atom_t atom = XCB_ATOM_NONE;
-        if (auto* reply = xcb_intern_atom_reply(connection_, cookie, nullptr)) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-        atoms_.emplace(std::string(name), atom);
-    }
+        if (!atoms_.contains(name) && !askedAtoms_.contains(name))
+            askedAtoms_.emplace(std::string(name), xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.data()));
 }
 
 std::vector<uint32_t> X11Connection::cardinals(xcb_window_t window, std::string_view property, xcb_atom_t type) {
@@ -92,16 +91,6 @@ std::string X11Connection::text(xcb_window_t window, std::string_view property) 
         std::free(reply);
     }
     return value;
-}
-
-bool X11Connection::selectionOwned(std::string_view selection) {
-    auto cookie = xcb_get_selection_owner(connection_, atom(selection));
-    bool owned = false;
-    if (auto* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr)) {
-        owned = reply->owner != XCB_NONE;
-        std::free(reply);
-    }
-    return owned;
 }
 
 void X11Connection::subscribe(EventHandler handler) { handlers_.push_back(std::move(handler)); }

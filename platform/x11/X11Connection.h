@@ -24,16 +24,15 @@ public:
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
 
+    // The atom of the name, interned the first time (awaiting the reply of an earlier askForAtoms).
     xcb_atom_t atom(std::string_view name);
-    // Interns the atoms not interned yet with one round trip for all: every request goes out
-    // before the first reply is awaited.
-    void internAtoms(std::initializer_list<std::string_view> names);
+    // Asks for the atoms not interned or asked for yet, all at once, without waiting: each reply is
+    // read when its atom is first used, so replies that came meanwhile cost no wait.
+    void askForAtoms(std::initializer_list<std::string_view> names);
     // A property of a window as 32-bit values (CARDINAL, WINDOW, ATOM); empty when absent.
     std::vector<uint32_t> cardinals(xcb_window_t window, std::string_view property, xcb_atom_t type);
     // A property as text (STRING or UTF8_STRING); empty when absent.
     std::string text(xcb_window_t window, std::string_view property);
-    // Whether another client owns the selection (a compositor owns _NET_WM_CM_S<screen>).
-    bool selectionOwned(std::string_view selection);
 
     // Called for every event read from the server, first subscribed first.
     using EventHandler = std::function<void(const xcb_generic_event_t& event)>;
@@ -56,6 +55,7 @@ private:
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;
+    std::map<std::string, xcb_intern_atom_cookie_t, std::less<>> askedAtoms_;
     std::vector<EventHandler> handlers_;
     std::vector<std::function<void()>> beforeFlush_;
     uint32_t rootMask_ = 0;

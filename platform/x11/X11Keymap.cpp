@@ -7,13 +7,30 @@
 #include <string>
 
 std::unique_ptr<X11Keymap> X11Keymap::open(X11Connection& connection, std::string* error) {
-    uint8_t eventBase = 0;
-    if (!xkb_x11_setup_xkb_extension(connection.xcb(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase, nullptr)) {
+    xcb_connection_t* c = connection.xcb();
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (!xkb || !xkb->present) {
         if (error) *error = "the X server has no keyboard extension (XKB)";
         return nullptr;
     }
-    int32_t device = xkb_x11_get_core_keyboard_device_id(connection.xcb());
+    // The extension's handshake and the core keyboard's id in one round trip: the server serves a
+    // client's requests in order, so the second is answered once the first has opened the extension.
+    auto use = xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION);
+    auto deviceInfo = xcb_xkb_get_device_info(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0);
+    auto* used = xcb_xkb_use_extension_reply(c, use, nullptr);
+    bool supported = used && used->supported;
+    std::free(used);
+    if (!supported) {
+        xcb_discard_reply(c, deviceInfo.sequence);
+        if (error) *error = "the X server has no keyboard extension (XKB)";
+        return nullptr;
+    }
+    int32_t device = -1;
+    if (auto* info = xcb_xkb_get_device_info_reply(c, deviceInfo, nullptr)) {
+        device = info->deviceID;
+        std::free(info);
+    }
+    uint8_t eventBase = xkb->first_event;
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (device < 0 || !context) {
         if (context) xkb_context_unref(context);
@@ -54,11 +71,20 @@ X11Keymap::~X11Keymap() {
 }
 
 bool X11Keymap::reload() {
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_.xcb(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (!keymap) return false;
-    xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_.xcb(), device_);
+    xcb_connection_t* c = connection_.xcb();
+    // Asked for before the map, whose many requests take their round trips meanwhile.
+    auto stateCookie = xcb_xkb_get_state(c, uint16_t(device_));
+    auto modifierCookie = xcb_get_modifier_mapping(c);
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, c, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    auto* serverState = xcb_xkb_get_state_reply(c, stateCookie, nullptr);
+    xkb_state* state = keymap && serverState ? xkb_state_new(keymap) : nullptr;
+    if (state)
+        xkb_state_update_mask(state, serverState->baseMods, serverState->latchedMods, serverState->lockedMods,
+                              serverState->baseGroup, serverState->latchedGroup, serverState->lockedGroup);
+    std::free(serverState);
     if (!state) {
-        xkb_keymap_unref(keymap);
+        xcb_discard_reply(c, modifierCookie.sequence);
+        if (keymap) xkb_keymap_unref(keymap);
         return false;
     }
     if (state_) xkb_state_unref(state_);
@@ -67,8 +93,7 @@ bool X11Keymap::reload() {
     state_ = state;
 
     modifierKeys_.assign(8, {});
-    auto cookie = xcb_get_modifier_mapping(connection_.xcb());
-    if (auto* reply = xcb_get_modifier_mapping_reply(connection_.xcb(), cookie, nullptr)) {
+    if (auto* reply = xcb_get_modifier_mapping_reply(c, modifierCookie, nullptr)) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
         for (int mod = 0; mod < 8; ++mod)
             for (int i = 0; i < reply->keycodes_per_modifier; ++i)

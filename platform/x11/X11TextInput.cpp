@@ -22,7 +22,10 @@ constexpr uint32_t kLevels[] = {0, shiftKey >> 8, optionKey >> 8, (shiftKey | op
 
 }  // namespace
 
+void X11TextInput::askForAtoms(X11Connection& connection) { connection.askForAtoms({kRulesNames}); }
+
 X11TextInput::X11TextInput(X11Connection& connection, X11Keymap& keymap) : x_(connection), keymap_(keymap) {
+    askForAtoms(x_);
     current_ = read(&fingerprint_);
     keymap_.onChange([this] { refresh(); });
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);

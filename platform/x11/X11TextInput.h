@@ -13,6 +13,8 @@
 class X11TextInput final : public TextInputBackend {
 public:
     X11TextInput(X11Connection& connection, X11Keymap& keymap);
+    // Asks for the atoms the text input reads, without waiting (see X11Connection::askForAtoms).
+    static void askForAtoms(X11Connection& connection);
 
     KeyboardLayoutDescription currentKeyboardLayout() override { return current_; }
     void setKeyboardLayoutChangedHandler(LayoutChanged handler) override { changed_ = std::move(handler); }

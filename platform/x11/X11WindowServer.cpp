@@ -77,19 +77,27 @@ struct MotifHints {
 
 X11WindowServer::X11WindowServer(X11Connection& connection)
     : x_(connection), screenWidth_(connection.screen()->width_in_pixels), screenHeight_(connection.screen()->height_in_pixels) {
-    // Asked for together now rather than one round trip each when the first window is shown.
-    x_.internAtoms({"RESOURCE_MANAGER", "_NET_WM_CM_S0", "_NET_WM_PID", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
-                    "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
-                    "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "_NET_WM_DESKTOP", "_NET_WM_STATE",
-                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                    "_NET_WM_STATE_SKIP_PAGER", "_NET_ACTIVE_WINDOW"});
+    askForAtoms(x_);
+    // Both questions go out before either answer is awaited.
+    auto compositorOwner = xcb_get_selection_owner(x_.xcb(), x_.atom("_NET_WM_CM_S0"));
     scale_ = sessionScale(x_);
-    compositor_ = x_.selectionOwned("_NET_WM_CM_S0");
+    if (auto* reply = xcb_get_selection_owner_reply(x_.xcb(), compositorOwner, nullptr)) {
+        compositor_ = reply->owner != XCB_NONE;  // a compositor owns _NET_WM_CM_S<screen>
+        std::free(reply);
+    }
     x_.selectRootEvents(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     x_.subscribe([this](const xcb_generic_event_t& event) { handle(event); });
     // Windows are drawn once the loop has served everything that came in, just before it waits:
     // input is never kept waiting behind a drawing, and many changes make one drawing.
     x_.addBeforeFlush([this] { redrawPending(); });
+}
+
+void X11WindowServer::askForAtoms(X11Connection& connection) {
+    connection.askForAtoms({"RESOURCE_MANAGER", "_NET_WM_CM_S0", "_NET_WM_PID", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+                            "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
+                            "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "_NET_WM_DESKTOP", "_NET_WM_STATE",
+                            "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_STATE_SKIP_PAGER", "_NET_ACTIVE_WINDOW"});
 }
 
 xcb_window_t X11WindowServer::xWindow(long windowNumber) const {

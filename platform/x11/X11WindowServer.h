@@ -27,6 +27,8 @@ class NSWindow;
 class X11WindowServer final : public WindowServer {
 public:
     explicit X11WindowServer(X11Connection& connection);
+    // Asks for the atoms the window server uses, without waiting (see X11Connection::askForAtoms).
+    static void askForAtoms(X11Connection& connection);
 
     void windowDidChange(const WindowSnapshot& window, WindowChange change) override;
     void windowNeedsDisplay(long windowNumber) override;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,13 +42,19 @@ XcbRandR::XcbRandR(X11Connection& connection)
     : x_(connection), rootWidth_(connection.screen()->width_in_pixels),
       rootHeight_(connection.screen()->height_in_pixels) {
     xcb_connection_t* c = x_.xcb();
-    if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id); randr && randr->present) {
-        auto version = own(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 3), nullptr));
+    // Both versions are asked for before either answer is awaited.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
+    bool hasRandRExtension = randr && randr->present, hasInputExtension = input && input->present;
+    auto randrVersion = hasRandRExtension ? xcb_randr_query_version(c, 1, 3) : xcb_randr_query_version_cookie_t{};
+    auto inputVersion = hasInputExtension ? xcb_input_xi_query_version(c, 2, 2) : xcb_input_xi_query_version_cookie_t{};
+    if (hasRandRExtension) {
+        auto version = own(xcb_randr_query_version_reply(c, randrVersion, nullptr));
         if (version && (version->major_version > 1 || version->minor_version >= 3))
             randrEventBase_ = randr->first_event;
     }
-    if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id); input && input->present) {
-        auto version = own(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (hasInputExtension) {
+        auto version = own(xcb_input_xi_query_version_reply(c, inputVersion, nullptr));
         xinput_ = version && version->major_version >= 2;
     }
     if (hasRandR())
@@ -82,12 +90,23 @@ std::vector<RandROutput> XcbRandR::outputs() {
     const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
     int outputCount = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
     int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+    // Every output's question goes out before the first answer is awaited, then every CRTC's.
+    std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
+    for (int i = 0; i < outputCount; ++i)
+        infoCookies.push_back(xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp));
+    std::vector<Owned<xcb_randr_get_output_info_reply_t>> infos;
+    std::vector<std::optional<xcb_randr_get_crtc_info_cookie_t>> crtcCookies;
     for (int i = 0; i < outputCount; ++i) {
-        auto info = own(xcb_randr_get_output_info_reply(
-            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
-        if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE) continue;
-        auto crtc = own(xcb_randr_get_crtc_info_reply(
-            c, xcb_randr_get_crtc_info(c, info->crtc, resources->config_timestamp), nullptr));
+        infos.push_back(own(xcb_randr_get_output_info_reply(c, infoCookies[size_t(i)], nullptr)));
+        const auto& info = infos.back();
+        crtcCookies.emplace_back();
+        if (info && info->connection == XCB_RANDR_CONNECTION_CONNECTED && info->crtc != XCB_NONE)
+            crtcCookies.back() = xcb_randr_get_crtc_info(c, info->crtc, resources->config_timestamp);
+    }
+    for (int i = 0; i < outputCount; ++i) {
+        const auto& info = infos[size_t(i)];
+        if (!crtcCookies[size_t(i)]) continue;
+        auto crtc = own(xcb_randr_get_crtc_info_reply(c, *crtcCookies[size_t(i)], nullptr));
         if (!crtc || crtc->mode == XCB_NONE) continue;
         RandROutput o;
         o.output = outputs[i];
