@@ -241,6 +241,14 @@ void X11WindowServer::create(Shown& shown) {
                       uint16_t(at.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, shown.visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                       values);
+    if (xcb_visualtype_t* visual = visualType(screen, shown.visual))
+        shown.format = X11PixelFormat::of(*xcb_get_setup(x_.xcb()), *visual, depth);
+    if (shown.format) {
+        shown.gc = xcb_generate_id(x_.xcb());
+        xcb_create_gc(x_.xcb(), shown.gc, shown.id, 0, nullptr);
+    } else {
+        serverLog("the screen's visual keeps its colours in a table, which windows here cannot be drawn in: they stay blank");
+    }
 
     std::string name = NSProcessInfo::processInfo()->processName();
     std::string wmClass = name + '\0' + name + '\0';
@@ -426,16 +434,7 @@ void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
     if (!shown.backing || !shown.mapped) return;
     PixelRows pixels = shown.backing->pixelRows();
     if (!pixels.data) return;
-    if (!shown.format) {
-        xcb_visualtype_t* visual = visualType(x_.screen(), shown.visual);
-        if (visual) shown.format = X11PixelFormat::of(*xcb_get_setup(x_.xcb()), *visual, shown.argb ? 32 : x_.screen()->root_depth);
-        if (!shown.format) {
-            serverLog("the window's visual has no pixel format windows can be drawn in");
-            return;
-        }
-        shown.gc = xcb_generate_id(x_.xcb());
-        xcb_create_gc(x_.xcb(), shown.gc, shown.id, 0, nullptr);
-    }
+    if (!shown.format) return;
     double s = scale_;
     int left = std::max(0, int(std::floor(rect.origin.x * s)));
     int top = std::max(0, int(std::floor(pixels.height - (rect.origin.y + rect.size.height) * s)));

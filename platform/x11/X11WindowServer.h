@@ -56,7 +56,7 @@ private:
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
         NSRect exposed{};                               // window points to copy from the backing again
         bool awaitingExpose = false;                    // mapped, and the server has not asked for pixels yet
-        std::optional<X11PixelFormat> format;           // how the server takes the window's pixels, once known
+        std::optional<X11PixelFormat> format;           // how the server takes the window's pixels
         xcb_gcontext_t gc = XCB_NONE;
         bool redrawPending = false;
         // _NET_WM_STATE as this process last wrote it, while nobody else can have changed it.
