@@ -34,8 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorva.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs and bundles link the platform library that the package itself carries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
-# The text engine is loaded when text is first laid out, where the computed dependencies cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpangocairo-1.0-0")
+# The drawing library and the text engine are loaded when something is first drawn and when text is
+# first laid out, where the computed dependencies cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, libpangocairo-1.0-0")
 # The autostart entry is the one file under /etc: a configuration file that dpkg keeps a user's
 # changes to, and removes at purge.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)

@@ -1,5 +1,4 @@
 #include "platform/x11/X11WindowServer.h"
-#include "platform/x11/X11PixelFormat.h"
 
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowDrawing.h"
@@ -431,10 +430,9 @@ NSRect X11WindowServer::drawBacking(Shown& shown) {
 }
 
 void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
-    if (!shown.backing || !shown.mapped) return;
+    if (!shown.backing || !shown.mapped || !shown.format) return;
     PixelRows pixels = shown.backing->pixelRows();
     if (!pixels.data) return;
-    if (!shown.format) return;
     double s = scale_;
     int left = std::max(0, int(std::floor(rect.origin.x * s)));
     int top = std::max(0, int(std::floor(pixels.height - (rect.origin.y + rect.size.height) * s)));
