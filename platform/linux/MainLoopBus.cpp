@@ -54,9 +54,6 @@ bool MainLoopBus::isOpen() const { return bus_ && sd_bus_is_open(bus_) > 0; }
 
 bool MainLoopBus::flush() {
     if (!bus_) return false;
-    // Until the bus has answered the greeting, sd_bus_flush would wait for that answer; what is
-    // queued meanwhile goes out, in order, as the answer is served.
-    if (sd_bus_is_ready(bus_) <= 0) return sd_bus_is_open(bus_) > 0;
     return sd_bus_flush(bus_) >= 0;
 }
 
@@ -66,7 +63,7 @@ void MainLoopBus::serve() {
     for (int n = 0; n < kMessagesPerPass && (r = sd_bus_process(bus_, nullptr)) > 0; ++n) {
     }
     // Replies and signals sent from the callbacks above.
-    if (r >= 0 && flush()) {
+    if (r >= 0 && sd_bus_is_open(bus_) > 0 && sd_bus_flush(bus_) >= 0) {
         if (r > 0)
             RunLoop::main().perform([this, alive = std::weak_ptr<bool>(alive_)] {
                 if (alive.lock()) serve();

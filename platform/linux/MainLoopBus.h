@@ -1,9 +1,8 @@
 #pragma once
 // One sd-bus connection to the session or the system bus, served on the main run loop: its
 // descriptor is a run-loop source, its callbacks (method handlers, signal matches, replies) run
-// there, and what is sent is written out before the call that sent it returns (what is sent before
-// the bus has answered the connection's greeting, once it has). Nothing on it waits for a reply:
-// callers use the asynchronous calls. Main thread only.
+// there, and what is sent is written out before the call that sent it returns. Nothing on it waits
+// for a reply: callers use the asynchronous calls. Main thread only.
 #include "platform/foundation/RunLoop.h"
 
 #include <systemd/sd-bus.h>
