@@ -24,3 +24,12 @@ std::shared_ptr<cairo_surface_t> adoptSurface(cairo_surface_t* surface) {
     }
     return {surface, cairo_surface_destroy};
 }
+
+PixelRows pixelRowsOf(cairo_surface_t* surface) {
+    if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return {};
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) return {};
+    return {reinterpret_cast<const uint32_t*>(data), size_t(cairo_image_surface_get_stride(surface)) / 4,
+            cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}

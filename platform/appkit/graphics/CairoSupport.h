@@ -2,6 +2,7 @@
 // Small pieces that every cairo user of the drawing layer needs: paths handed to cairo and
 // surfaces owned by shared_ptr.
 #include "platform/appkit/graphics/PathGeometry.h"
+#include "platform/appkit/graphics/PixelRows.h"
 
 #include <memory>
 
@@ -14,3 +15,6 @@ void appendCairoPath(cairo_t* cr, const PathGeometry& path);
 // The surface, destroyed with its last owner; nullptr (and the surface destroyed at once) when
 // cairo could not make it.
 std::shared_ptr<cairo_surface_t> adoptSurface(cairo_surface_t* surface);
+
+// An ARGB32 image surface's pixels, flushed; none for another format or a surface without pixels.
+PixelRows pixelRowsOf(cairo_surface_t* surface);

@@ -413,11 +413,7 @@ void ImageGraphicsContext::deviceText(const NSAttributedString&, const TextLayou
 
 PixelRows ImageGraphicsContext::pixelRows() const {
     if (pixelWidth_ <= 0 || pixelHeight_ <= 0) return {};
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    if (!data) return {};
-    return {reinterpret_cast<const uint32_t*>(data), size_t(cairo_image_surface_get_stride(surface_)) / 4,
-            pixelWidth_, pixelHeight_};
+    return pixelRowsOf(surface_);
 }
 
 ImageGraphicsContext::Pixel ImageGraphicsContext::pixel(int x, int y) const {

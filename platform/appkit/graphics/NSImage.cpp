@@ -125,15 +125,7 @@ cairo_surface_t* NSImage::Representation::surface() const {
     return pixels_->decoded(width_, height_);
 }
 
-PixelRows NSImage::Representation::pixelRows() const {
-    cairo_surface_t* bitmap = surface();
-    if (!bitmap || cairo_image_surface_get_format(bitmap) != CAIRO_FORMAT_ARGB32) return {};
-    cairo_surface_flush(bitmap);
-    const unsigned char* data = cairo_image_surface_get_data(bitmap);
-    if (!data) return {};
-    return {reinterpret_cast<const uint32_t*>(data), size_t(cairo_image_surface_get_stride(bitmap)) / 4,
-            cairo_image_surface_get_width(bitmap), cairo_image_surface_get_height(bitmap)};
-}
+PixelRows NSImage::Representation::pixelRows() const { return pixelRowsOf(surface()); }
 
 cairo_surface_t* NSImage::Representation::tileSurface() const {
     std::lock_guard lock(pixels_->mutex);
