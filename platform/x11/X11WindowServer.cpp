@@ -3,6 +3,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/appkit/graphics/ImageGraphicsContext.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/SystemLog.h"
@@ -91,6 +92,10 @@ X11WindowServer::X11WindowServer(X11Connection& connection)
     x_.addBeforeFlush([this] { redrawPending(); });
 }
 
+X11WindowServer::~X11WindowServer() {
+    if (releaseTimer_) RunLoop::main().cancelTimer(releaseTimer_);
+}
+
 void X11WindowServer::askForAtoms(X11Connection& connection) {
     connection.askForAtoms({"RESOURCE_MANAGER", "_NET_WM_CM_S0", "_NET_WM_PID", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
                             "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
@@ -102,6 +107,11 @@ void X11WindowServer::askForAtoms(X11Connection& connection) {
 xcb_window_t X11WindowServer::xWindow(long windowNumber) const {
     auto it = windows_.find(windowNumber);
     return it == windows_.end() ? XCB_NONE : it->second.id;
+}
+
+bool X11WindowServer::holdsBacking(long windowNumber) const {
+    auto it = windows_.find(windowNumber);
+    return it != windows_.end() && it->second.backing;
 }
 
 X11WindowServer::Pixels X11WindowServer::toPixels(NSRect frame) const {
@@ -369,6 +379,7 @@ void X11WindowServer::map(Shown& shown) {
     xcb_map_window(x_.xcb(), shown.id);
     shown.mapped = true;
     shown.awaitingExpose = true;
+    shown.drawnAhead = false;
     shown.ownStates.reset();  // the window manager may change them from now on
     // A managed window may have been placed by the window manager: the frame says where it goes.
     applyFrame(shown);
@@ -404,6 +415,7 @@ void X11WindowServer::redraw(long windowNumber) {
 void X11WindowServer::drawAhead(const WindowSnapshot& window) {
     Shown& shown = windows_[window.windowNumber];
     shown.window = window;
+    shown.drawnAhead = true;
     // Views may mark themselves while they draw (a key keeps the title it drew): they are drawn
     // again now, rather than once more when the window shows.
     for (int pass = 0; pass < 3; ++pass)
@@ -418,19 +430,49 @@ NSRect X11WindowServer::drawBacking(Shown& shown) {
 
     NSRect bounds{{0, 0}, window->frame().size};
     NSRect dirty = WindowDrawing::dirtyRect(*window);
+    NSRect changed = dirty;
     if (!shown.backing || shown.backing->size() != bounds.size) {
+        // A backing let go is drawn whole again, but the server still shows what did not change.
+        if (shown.backing || shown.releasedSize != bounds.size) changed = bounds;
         shown.backing = ImageGraphicsContext::create(bounds.size, scale_);
         dirty = bounds;
     }
+    shown.releasedSize = {};
+    backingUsed();
     window->display();  // marks made while drawing ask for the next redraw
     if (NSIsEmptyRect(dirty)) return {};
     shown.backing->clearRect(dirty);
     WindowDrawing::draw(*window, shown.backing, dirty);
-    return dirty;
+    return changed;
+}
+
+void X11WindowServer::backingUsed() {
+    backingLastUsed_ = Clock::shared().now();
+    if (releaseTimer_) return;
+    releaseTimer_ = RunLoop::main().addTimer(backingLastUsed_ + kBackingKeptForSeconds, 0, [this] {
+        releaseTimer_ = 0;
+        if (Clock::shared().now() < backingLastUsed_ + kBackingKeptForSeconds) return backingUsed();  // used since
+        releaseUnusedBackings();
+    });
+}
+
+// The server shows these windows already: an exposure or a change draws them again, in a
+// millisecond or two, rather than their pixels being held meanwhile. A window that is to be
+// shown or is waiting for its first Expose keeps its pixels until then.
+void X11WindowServer::releaseUnusedBackings() {
+    bool released = false;
+    for (auto& [number, shown] : windows_) {
+        if (!shown.backing || shown.drawnAhead || shown.awaitingExpose || shown.redrawPending) continue;
+        shown.releasedSize = shown.mapped ? shown.backing->size() : NSSize{};
+        shown.backing.reset();
+        released = true;
+    }
+    if (released) ImageGraphicsContext::releaseKeptPixels();
 }
 
 void X11WindowServer::copyToServer(Shown& shown, NSRect rect) {
     if (!shown.backing || !shown.mapped || !shown.format) return;
+    backingUsed();
     PixelRows pixels = shown.backing->pixelRows();
     if (!pixels.data) return;
     double s = scale_;

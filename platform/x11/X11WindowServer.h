@@ -6,7 +6,9 @@
 // on every desktop, raised again when covered; a window first shown at the pop-up menu level or
 // higher is override-redirect, placed exactly where its frame says. Windows are drawn by appkit's
 // window drawing into a backing image at the screen's scale, only where views need it, and copied
-// to the server on exposure; translucent through an ARGB visual when a compositor runs, else
+// to the server on exposure; a window that has not changed for a while lets go of its backing
+// image (and the drawing's kept pixels with it) and is drawn whole again when it next changes or
+// is exposed; translucent through an ARGB visual when a compositor runs, else
 // opaque (one log line). Pointer presses, drags and releases come back in through
 // deliverPointerEvent. Main thread only.
 #include "platform/appkit/WindowServer.h"
@@ -27,6 +29,7 @@ class NSWindow;
 class X11WindowServer final : public WindowServer {
 public:
     explicit X11WindowServer(X11Connection& connection);
+    ~X11WindowServer() override;
     // Asks for the atoms the window server uses, without waiting (see X11Connection::askForAtoms).
     static void askForAtoms(X11Connection& connection);
 
@@ -44,6 +47,9 @@ public:
     NSRect screenRect(int32_t x, int32_t y, int32_t width, int32_t height) const;
     // The X window that shows the window of that number (0: none yet).
     xcb_window_t xWindow(long windowNumber) const;
+    // Whether the window keeps a backing image now; it is let go after this long unused.
+    bool holdsBacking(long windowNumber) const;
+    static constexpr double kBackingKeptForSeconds = 2;
 
 private:
     struct Shown {
@@ -54,8 +60,10 @@ private:
         bool argb = false;
         xcb_visualid_t visual = 0;
         std::shared_ptr<ImageGraphicsContext> backing;  // what the window shows, at the scale
+        NSSize releasedSize{};                          // the backing's, when it was let go with the server showing it
         NSRect exposed{};                               // window points to copy from the backing again
         bool awaitingExpose = false;                    // mapped, and the server has not asked for pixels yet
+        bool drawnAhead = false;                        // drawn for showing, and not shown yet
         std::optional<X11PixelFormat> format;           // how the server takes the window's pixels
         xcb_gcontext_t gc = XCB_NONE;
         bool redrawPending = false;
@@ -76,6 +84,9 @@ private:
     // Brings the backing image up to date with the window's views: what it drew (window points).
     NSRect drawBacking(Shown& shown);
     void copyToServer(Shown& shown, NSRect rect);
+    // Notes that backing images were used: they are let go once none has been for a while.
+    void backingUsed();
+    void releaseUnusedBackings();
     void handle(const xcb_generic_event_t& event);
     void deliverPointer(xcb_window_t window, NSEventType type, int16_t rootX, int16_t rootY);
     Shown* byXWindow(xcb_window_t window);
@@ -95,4 +106,6 @@ private:
     // application handles it, with no round trip to the server (a key posted from a press asks).
     std::optional<NSPoint> pointerOfEvent_;
     std::map<long, Shown> windows_;  // by window number
+    double backingLastUsed_ = 0;  // clock time
+    uint64_t releaseTimer_ = 0;
 };

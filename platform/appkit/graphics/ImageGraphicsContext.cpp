@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include "platform/appkit/graphics/TextEngine.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -75,6 +77,12 @@ ImageGraphicsContext::ImageGraphicsContext(NSSize size, double scale, int pixelW
     : NSGraphicsContext(size, scale), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
     cr_ = cairo_create(surface_);
+}
+
+void ImageGraphicsContext::releaseKeptPixels() {
+    LayerCache::clear();
+    ShapeMaskCache::clear();
+    malloc_trim(0);
 }
 
 ImageGraphicsContext::~ImageGraphicsContext() {

@@ -25,5 +25,7 @@ public:
     // The kept pixels for the key, made by make() on a miss; nullptr when none could be made.
     static std::shared_ptr<cairo_surface_t> layer(const Key& key,
                                                   const std::function<std::shared_ptr<cairo_surface_t>()>& make);
+    // Forgets this thread's layers.
+    static void clear();
     static constexpr int kMaxPixels = 256 * 256;
 };

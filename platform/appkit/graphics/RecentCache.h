@@ -31,6 +31,11 @@ public:
         return value;
     }
 
+    void clear() {
+        index_.clear();
+        entries_.clear();
+    }
+
 private:
     using Entries = std::list<std::pair<Key, Value>>;
     size_t capacity_;

@@ -21,6 +21,12 @@ std::shared_ptr<cairo_surface_t> render(const ShapeMaskCache::Key& key, int widt
     cairo_destroy(cr);
     return adoptSurface(surface);
 }
+
+// A whole keyboard: about 80 keys of four shapes each at their own pixel offsets.
+RecentCache<ShapeMaskCache::Key, std::shared_ptr<cairo_surface_t>>& masks() {
+    thread_local RecentCache<ShapeMaskCache::Key, std::shared_ptr<cairo_surface_t>> cache(512);
+    return cache;
+}
 }  // namespace
 
 std::shared_ptr<cairo_surface_t> ShapeMaskCache::mask(const Key& key) {
@@ -29,7 +35,7 @@ std::shared_ptr<cairo_surface_t> ShapeMaskCache::mask(const Key& key) {
     if (!(key.width > 0 && key.height > 0) || !(right > 0 && bottom > 0) || key.x - reach < 0 || key.y - reach < 0 ||
         right * bottom > kMaxPixels)
         return nullptr;
-    // A whole keyboard: about 80 keys of four shapes each at their own pixel offsets.
-    thread_local RecentCache<Key, std::shared_ptr<cairo_surface_t>> cache(512);
-    return cache.find(key, [&] { return render(key, int(right), int(bottom)); });
+    return masks().find(key, [&] { return render(key, int(right), int(bottom)); });
 }
+
+void ShapeMaskCache::clear() { masks().clear(); }

@@ -21,5 +21,7 @@ public:
     // The mask (A8) for the key, made on first use; nullptr when the shape is too large to keep
     // or cannot be made.
     static std::shared_ptr<cairo_surface_t> mask(const Key& key);
+    // Forgets this thread's masks.
+    static void clear();
     static constexpr int kMaxPixels = 256 * 256;
 };

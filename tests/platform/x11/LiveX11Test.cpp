@@ -7,6 +7,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/graphics/NSColor.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/iokit/IOHIDSystem.h"
 #include "platform/iokit/IOKitLib.h"
@@ -235,6 +236,51 @@ TEST_F(LiveX11, AWindowDrawnAheadShowsWithoutDrawingAgainWhatDidNotChange) {
     EXPECT_EQ(pixelOf(*window, 15, 20), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixelOf(*window, 45, 20), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(pixelOf(*window, 75, 20), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST_F(LiveX11, AWindowThatStopsChangingLetsGoOfItsPixelsAndStillShowsThem) {
+    auto& server = static_cast<X11WindowServer&>(backend->windowServer());
+    auto idle = [] {
+        settle();
+        Clock::shared().advance(X11WindowServer::kBackingKeptForSeconds);
+    };
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 0, 80, 40), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    auto left = std::make_shared<CountingSwatch>(NSMakeRect(0, 0, 40, 40));
+    auto right = std::make_shared<CountingSwatch>(NSMakeRect(40, 0, 40, 40));
+    window->contentView()->addSubview(left);
+    window->contentView()->addSubview(right);
+    window->orderFront(nullptr);
+    settle();
+    EXPECT_TRUE(server.holdsBacking(window->windowNumber()));
+    idle();
+    EXPECT_FALSE(server.holdsBacking(window->windowNumber()));
+    EXPECT_EQ(left->draws, 1);
+
+    // A change draws the whole window again, and the server shows it with what did not change.
+    right->red = 0, right->blue = 1;
+    right->setNeedsDisplay(true);
+    settle();
+    EXPECT_EQ(left->draws, 2);
+    EXPECT_EQ(pixelOf(*window, 20, 20), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixelOf(*window, 60, 20), (std::array<int, 3>{0, 0, 255}));
+    idle();
+    EXPECT_FALSE(server.holdsBacking(window->windowNumber()));
+
+    // What another window covered comes back when it goes.
+    xcb_connection_t* c = backend->connection().xcb();
+    xcb_window_t cover = xcb_generate_id(c);
+    const uint32_t values[] = {0x00ff00, 1};  // green, override-redirect
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, backend->connection().root(), 0, 800 - 40, 80, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(c, cover);
+    xcb_flush(c);
+    settle();
+    xcb_destroy_window(c, cover);
+    xcb_flush(c);
+    settle();
+    EXPECT_EQ(pixelOf(*window, 20, 20), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixelOf(*window, 60, 20), (std::array<int, 3>{0, 0, 255}));
 }
 
 }  // namespace
