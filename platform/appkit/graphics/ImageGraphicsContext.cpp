@@ -80,6 +80,7 @@ ImageGraphicsContext::ImageGraphicsContext(NSSize size, double scale, int pixelW
 }
 
 void ImageGraphicsContext::releaseKeptPixels() {
+    KeptLayer::forgetAll();
     LayerCache::clear();
     ShapeMaskCache::clear();
     malloc_trim(0);

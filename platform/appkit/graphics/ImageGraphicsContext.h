@@ -20,9 +20,9 @@ public:
     // Sizes that are negative or not finite count as zero; the scale must be positive and finite
     // (else 1). The pixel size is the size times the scale, rounded up, at most 16384 a side.
     static std::shared_ptr<ImageGraphicsContext> create(NSSize size, double scale = 1);
-    // Lets go of the pixels this thread keeps for drawing the same shapes again (layers, shape
-    // masks), and gives the heap's free pages back to the system: for a process whose windows
-    // have stopped changing. The next drawing makes them again.
+    // Lets go of the pixels kept for drawing the same shapes again (this thread's layers and shape
+    // masks, the faces that views keep), and gives the heap's free pages back to the system: for
+    // a process whose windows have stopped changing. The next drawing makes them again.
     static void releaseKeptPixels();
     ~ImageGraphicsContext() override;
 

@@ -3,7 +3,7 @@
 // name: a key of the keyboard keeps its whole face (bezel, picture, title), which no other key
 // shares. The owner calls forget() whenever anything it draws changes. A layer is kept once it is
 // asked for twice running at one size, scale and pixel phase; at another it is drawn directly
-// until it is asked for there twice.
+// until it is asked for there twice. A layer is used by the thread that draws its owner.
 #include "platform/appkit/graphics/LayerCache.h"
 
 #include <functional>
@@ -11,11 +11,19 @@
 
 class KeptLayer {
 public:
+    KeptLayer();
+    ~KeptLayer();
+    KeptLayer(const KeptLayer&) = delete;
+    KeptLayer& operator=(const KeptLayer&) = delete;
+
     // Drops the pixels; a drawing under way when this is called is not kept either.
     void forget() {
         pixels_.reset();
         ++forgets_;
     }
+    // Every layer's forget(), from the thread that draws them: for a process whose windows have
+    // stopped changing.
+    static void forgetAll();
     bool holdsPixels() const { return pixels_ != nullptr; }
 
     // The kept pixels when they were made for the key; else, when the key is the one asked for

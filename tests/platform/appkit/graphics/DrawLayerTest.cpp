@@ -165,3 +165,29 @@ TEST(DrawLayer, ALayerKeptByItsOwnerIsDrawnAgainOnlyWhenForgottenOrPlacedOtherwi
     recording->drawLayer(kept, {{0, 0}, {10, 10}}, [&] { ++drawn; });
     EXPECT_EQ(drawn, 9) << "a recording sees every drawing";
 }
+
+TEST(DrawLayer, ReleasingKeptPixelsLetsGoOfEveryOwnersLayerAndOfTheNamedOnes) {
+    auto context = ImageGraphicsContext::create({40, 20}, 2);
+    NSGraphicsContext::CurrentScope scope(context);
+    KeptLayer first, second;
+    int drawn = 0;
+    auto fill = [&](KeptLayer& kept, NSRect box) {
+        context->drawLayer(kept, box, [&] { NSRectFill(box); });
+        return kept.holdsPixels();
+    };
+    auto named = [&] { context->drawLayer("face", {{0, 0}, {10, 10}}, [&] { ++drawn; }); };
+    for (int i = 0; i < 2; ++i) {
+        fill(first, {{0, 0}, {10, 10}});
+        fill(second, {{20, 0}, {8, 8}});
+        named();
+    }
+    ASSERT_TRUE(first.holdsPixels() && second.holdsPixels());
+    EXPECT_EQ(drawn, 1);
+
+    ImageGraphicsContext::releaseKeptPixels();
+    EXPECT_FALSE(first.holdsPixels());
+    EXPECT_FALSE(second.holdsPixels());
+    named();
+    EXPECT_EQ(drawn, 2);
+    EXPECT_TRUE(fill(first, {{0, 0}, {10, 10}})) << "kept again at its first drawing where it was";
+}
