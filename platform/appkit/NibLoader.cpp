@@ -7,12 +7,11 @@
 #include "platform/appkit/graphics/NSColor.h"
 #include "platform/appkit/graphics/NSImage.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 using nlohmann::json;
 
@@ -344,14 +343,12 @@ bool NibLoader::loadString(std::string_view text, const std::string& fileName, c
 bool NibLoader::loadFile(const std::string& path, const std::shared_ptr<NSBundle>& bundle,
                          const std::shared_ptr<NSObject>& owner, std::string* error) {
     std::string fileName = path.substr(path.find_last_of('/') + 1);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    auto text = readFileContents(path);
+    if (!text) {
         if (error) *error = fileName + ": cannot be read";
         return false;
     }
-    return loadString(text.str(), fileName, bundle, owner, error);
+    return loadString(*text, fileName, bundle, owner, error);
 }
 
 bool NibLoader::loadNibNamed(std::string_view name, const std::shared_ptr<NSBundle>& bundle,

@@ -1,9 +1,10 @@
 #include "platform/foundation/NSProcessInfo.h"
 
+#include "platform/foundation/FileContents.h"
+
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -21,8 +22,7 @@ Arguments& recorded() {
 }
 
 std::vector<std::string> readCommandLine() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all = readFileContents("/proc/self/cmdline").value_or("");
     std::vector<std::string> arguments;
     size_t start = 0;
     while (start < all.size()) {

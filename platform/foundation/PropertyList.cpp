@@ -1,10 +1,9 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/BinaryPropertyList.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/XMLPropertyList.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace PropertyList {
 
@@ -45,14 +44,12 @@ std::optional<std::string> serialize(const Value& value, Format format, std::str
 }
 
 std::optional<Value> readFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto bytes = readFileContents(path);
+    if (!bytes) {
         if (error) *error = "cannot open " + path;
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str(), error);
+    return parse(*bytes, error);
 }
 
 }  // namespace PropertyList

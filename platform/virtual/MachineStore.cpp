@@ -1,6 +1,7 @@
 #include "platform/virtual/MachineStore.h"
 
 #include "platform/corefoundation/FileLock.h"
+#include "platform/foundation/FileContents.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <ctime>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -78,14 +77,12 @@ std::string DirectoryMachineStore::socketPath(int32_t pid) const {
 }
 
 std::optional<MachineState> DirectoryMachineStore::load(std::string* error) {
-    std::ifstream in(statePath(), std::ios::binary);
-    if (!in) {
+    auto read = readFileContents(statePath());
+    if (!read) {
         if (error) *error = "no state file " + statePath();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
+    std::string content = std::move(*read);
     if (content.size() > kMaximumStateBytes) {
         if (error) *error = "state file " + statePath() + " is too large";
         return std::nullopt;

@@ -448,10 +448,14 @@ NSRect X11WindowServer::drawBacking(Shown& shown) {
 
 void X11WindowServer::backingUsed() {
     backingLastUsed_ = Clock::shared().now();
-    if (releaseTimer_) return;
+    if (!releaseTimer_) armRelease();
+}
+
+// One timer for every window, moved on when it fires early rather than each use restarting it.
+void X11WindowServer::armRelease() {
     releaseTimer_ = RunLoop::main().addTimer(backingLastUsed_ + kBackingKeptForSeconds, 0, [this] {
         releaseTimer_ = 0;
-        if (Clock::shared().now() < backingLastUsed_ + kBackingKeptForSeconds) return backingUsed();  // used since
+        if (Clock::shared().now() < backingLastUsed_ + kBackingKeptForSeconds) return armRelease();  // used since
         releaseUnusedBackings();
     });
 }

@@ -81,11 +81,13 @@ private:
     // Draws the windows that wait for it; before the run loop waits.
     void redrawPending();
     void redraw(long windowNumber);
-    // Brings the backing image up to date with the window's views: what it drew (window points).
+    // Brings the backing image up to date with the window's views: what the server does not show
+    // yet of what it drew (window points).
     NSRect drawBacking(Shown& shown);
     void copyToServer(Shown& shown, NSRect rect);
     // Notes that backing images were used: they are let go once none has been for a while.
     void backingUsed();
+    void armRelease();
     void releaseUnusedBackings();
     void handle(const xcb_generic_event_t& event);
     void deliverPointer(xcb_window_t window, NSEventType type, int16_t rootX, int16_t rootY);
