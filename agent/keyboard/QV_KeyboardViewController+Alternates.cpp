@@ -14,8 +14,12 @@ std::vector<std::string> QV_KeyboardViewController::alternatesOfKey(const QV_Key
     if (!entry || entry->kind != KeyKind::Ordinary || !hidDevice_) return {};
     // With command, control or fn latched the key is a shortcut or a function key, not a character.
     if (hidDevice_->currFlagState() & ~(NX_SHIFTMASK | NX_ALTERNATEMASK)) return {};
+    // A key that offers none (most of the keyboard, space and delete among them) types without
+    // waiting for the setting to be read.
+    const std::vector<std::string>& offered = keyAlternates_.of(key.title());
+    if (offered.empty()) return {};
     if (getUnsignedIntFromKey(kLongPressAlternates, kDomain, kLongPressAlternatesFallback) == 0) return {};
-    return keyAlternates_.of(key.title());
+    return offered;
 }
 
 void QV_KeyboardViewController::showAlternates(QV_KeyboardButton& key, const std::vector<std::string>& alternates) {
