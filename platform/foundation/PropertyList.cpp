@@ -4,7 +4,6 @@
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/XMLPropertyList.h"
 
-
 namespace PropertyList {
 
 namespace {
