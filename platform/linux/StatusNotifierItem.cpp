@@ -71,8 +71,7 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::publish(const StatusItem
 StatusNotifierItem::StatusNotifierItem(std::unique_ptr<MainLoopBus> bus, const StatusItemSnapshot& item)
     : bus_(std::move(bus)),
       busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(item.identifier)),
-      shown_(item),
-      pixmaps_(pixmapsOf(item.image.get())) {
+      shown_(item) {
     sd_bus* connection = bus_->get();
     menu_ = std::make_unique<DBusMenu>(*bus_, kMenuPath, item.identifier, item.menu);
     sd_bus_add_object_vtable(connection, &vtable_, kItemPath, kInterface, kVtable, this);
@@ -138,7 +137,7 @@ void StatusNotifierItem::update(const StatusItemSnapshot& item) {
     StatusItemSnapshot before = std::exchange(shown_, item);
     menu_->update(item.menu);
     if (item.image != before.image) {
-        pixmaps_ = pixmapsOf(item.image.get());
+        pixmaps_.reset();
         emit("NewIcon");
     }
     if (item.title != before.title) emit("NewTitle");
@@ -158,7 +157,7 @@ int StatusNotifierItem::appendProperty(const char* name, sd_bus_message* reply) 
     if (is("Status")) return sd_bus_message_append(reply, "s", "Active");
     if (is("WindowId")) return sd_bus_message_append(reply, "i", 0);
     if (is("IconName")) return sd_bus_message_append(reply, "s", kIconName);
-    if (is("IconPixmap")) return appendPixmaps(reply, pixmaps_);
+    if (is("IconPixmap")) return appendPixmaps(reply, pixmaps());
     if (is("ItemIsMenu")) return sd_bus_message_append(reply, "b", 1);
     if (is("Menu")) return sd_bus_message_append(reply, "o", kMenuPath);
     if (is("ToolTip")) {
@@ -170,6 +169,11 @@ int StatusNotifierItem::appendProperty(const char* name, sd_bus_message* reply) 
     }
     if (is("OverlayIconPixmap") || is("AttentionIconPixmap")) return appendPixmaps(reply, {});
     return sd_bus_message_append(reply, "s", "");  // the theme path, overlay and attention names: none
+}
+
+const std::vector<StatusNotifierItem::Pixmap>& StatusNotifierItem::pixmaps() {
+    if (!pixmaps_) pixmaps_ = pixmapsOf(shown_.image.get());
+    return *pixmaps_;
 }
 
 std::vector<StatusNotifierItem::Pixmap> StatusNotifierItem::pixmapsOf(const NSImage* image) {

@@ -58,12 +58,15 @@ private:
     void emit(const char* signal);
     void noWatcher(const std::string& why);
     std::string title() const;
+    const std::vector<Pixmap>& pixmaps();
 
     std::unique_ptr<MainLoopBus> bus_;
     std::unique_ptr<DBusMenu> menu_;
     std::string busName_;
     StatusItemSnapshot shown_;
-    std::vector<Pixmap> pixmaps_;
+    // Made when a tray first asks for them: decoding the image loads the drawing libraries, which
+    // the agent's start would otherwise wait for even where no tray runs.
+    std::optional<std::vector<Pixmap>> pixmaps_;
     sd_bus_slot* vtable_ = nullptr;
     sd_bus_slot* watcherMatch_ = nullptr;
     sd_bus_slot* registration_ = nullptr;

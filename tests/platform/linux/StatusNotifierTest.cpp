@@ -194,6 +194,32 @@ protected:
     }
     // The tray's reports reach the status bar on the next turn of the run loop.
     static void settle() { RunLoop::main().runUntil([] { return false; }, 0.05); }
+    struct Pixmap {
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> argb;
+        bool operator==(const Pixmap&) const = default;
+    };
+    // The first bitmap of the item's IconPixmap as the tray reads it; empty when there is none.
+    Pixmap firstIconPixmap() {
+        BusMessage reply = watcher->peer().call(busName(), StatusNotifierItem::kItemPath,
+                                                "org.freedesktop.DBus.Properties", "Get", [](sd_bus_message* m) {
+                                                    sd_bus_message_append(m, "ss", StatusNotifierItem::kInterface,
+                                                                          "IconPixmap");
+                                                });
+        Pixmap pixmap;
+        sd_bus_message* m = reply.get();
+        const void* bytes = nullptr;
+        size_t size = 0;
+        if (!m || sd_bus_message_enter_container(m, 'v', "a(iiay)") < 0 ||
+            sd_bus_message_enter_container(m, 'a', "(iiay)") < 0 ||
+            sd_bus_message_enter_container(m, 'r', "iiay") <= 0 ||
+            sd_bus_message_read(m, "ii", &pixmap.width, &pixmap.height) < 0 ||
+            sd_bus_message_read_array(m, 'y', &bytes, &size) < 0)
+            return {};
+        const auto* argb = static_cast<const uint8_t*>(bytes);
+        pixmap.argb.assign(argb, argb + size);
+        return pixmap;
+    }
     std::string itemProperty(const char* name) {
         BusMessage reply = watcher->peer().call(busName(), StatusNotifierItem::kItemPath,
                                                 "org.freedesktop.DBus.Properties", "Get", [&](sd_bus_message* m) {
@@ -236,26 +262,23 @@ TEST_F(StatusNotifier, TheWatcherGetsTheItemWhichShowsOurIconAndNamesItsMenu) {
     ASSERT_GE(sd_bus_message_read(menuPath.get(), "v", "o", &path), 0);
     EXPECT_STREQ(path, "/MenuBar");
 
-    BusMessage pixmaps = watcher->peer().call(busName(), StatusNotifierItem::kItemPath,
-                                              "org.freedesktop.DBus.Properties", "Get", [](sd_bus_message* m) {
-                                                  sd_bus_message_append(m, "ss", StatusNotifierItem::kInterface,
-                                                                        "IconPixmap");
-                                              });
-    sd_bus_message* m = pixmaps.get();
-    ASSERT_GE(sd_bus_message_enter_container(m, 'v', "a(iiay)"), 0);
-    ASSERT_GE(sd_bus_message_enter_container(m, 'a', "(iiay)"), 0);
-    ASSERT_GT(sd_bus_message_enter_container(m, 'r', "iiay"), 0);
-    int32_t width = 0, height = 0;
-    const void* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_GE(sd_bus_message_read(m, "ii", &width, &height), 0);
-    ASSERT_GE(sd_bus_message_read_array(m, 'y', &bytes, &size), 0);
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 1);
-    const auto* argb = static_cast<const uint8_t*>(bytes);
     // Network byte order, colours no longer multiplied by their alpha.
-    EXPECT_EQ(std::vector<uint8_t>(argb, argb + size),
-              (std::vector<uint8_t>{0xff, 0xff, 0x00, 0x00, 0x80, 0xff, 0xff, 0xff}));
+    EXPECT_EQ(firstIconPixmap(), (Pixmap{2, 1, {0xff, 0xff, 0x00, 0x00, 0x80, 0xff, 0xff, 0xff}}));
+}
+
+TEST_F(StatusNotifier, ANewImageIsAnnouncedAndTheTrayReadsItsPixels) {
+    ASSERT_EQ(firstIconPixmap().width, 2);  // the first image, read once
+    watcher->peer().listen(StatusNotifierItem::kInterface, "NewIcon");
+    std::shared_ptr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1),
+                                             cairo_surface_destroy);
+    cairo_surface_flush(surface.get());
+    *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface.get())) = 0xff0000ff;
+    cairo_surface_mark_dirty(surface.get());
+    item->setImage(NSImage::imageWithRepresentation({surface, 1}));
+
+    ASSERT_TRUE(watcher->peer().waitForSignals(1));
+    EXPECT_STREQ(sd_bus_message_get_member(watcher->peer().heard()[0].get()), "NewIcon");
+    EXPECT_EQ(firstIconPixmap(), (Pixmap{1, 1, {0xff, 0x00, 0x00, 0xff}}));
 }
 
 TEST_F(StatusNotifier, TheLayoutShowsTitlesMarksSeparatorsShortcutsAndSubmenus) {
